@@ -1,0 +1,112 @@
+#include "link/exchange.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "link/app_message.h"
+#include "link/comm_port.h"
+#include "link/frame.h"
+#include "platform/clock.h"
+
+namespace zn84 {
+namespace {
+
+constexpr std::uint32_t kPacingMs = 10;
+constexpr std::uint32_t kRetryPauseMs = 100;
+constexpr int kWriteAttempts = 5;
+
+bool PortClosed() {
+    if (g_hComm != platform::kInvalidPort) return false;
+    AppMessageBox("Open Err10");
+    return true;
+}
+
+// Reads the next byte of a stage whose window opened at `start`. A byte that
+// is already waiting is taken even at the very end of the window; false once
+// more than the window has passed with no byte.
+bool NextByte(std::uint32_t start, std::uint8_t& byte) {
+    for (;;) {
+        const std::uint32_t elapsed = platform::MilliClock() - start;
+        const std::uint32_t wait = elapsed > kReplyWindowMs ? 0 : kReplyWindowMs + 1 - elapsed;
+        if (platform::ReadPortByte(g_hComm, byte, wait) == 1) return true;
+        if (platform::MilliClock() - start > kReplyWindowMs) return false;
+    }
+}
+
+}  // namespace
+
+long WritePortRetry(const std::uint8_t* bytes, std::size_t count) {
+    if (g_hComm == platform::kInvalidPort) return 0;
+    platform::SleepMs(kPacingMs);
+    for (int attempt = 1;; ++attempt) {
+        const long written = platform::WritePort(g_hComm, bytes, count);
+        // A partial write counts as success: resending part of a frame would
+        // corrupt it more than losing its tail.
+        if (written > 0) return written;
+        if (attempt >= kWriteAttempts) return 0;
+        platform::SleepMs(kRetryPauseMs);
+    }
+}
+
+std::int16_t SendCommand(const std::uint8_t* payload, std::uint16_t length) {
+    if (PortClosed()) return -1;
+    // Throws away any late reply to an earlier command, so the next reply read
+    // belongs to this command.
+    platform::PurgePort(g_hComm);
+    const std::uint8_t stx = kStx;
+    const std::uint8_t tail[2] = {kEtx, ComputeBcc(payload, length)};
+    WritePortRetry(&stx, 1);
+    WritePortRetry(payload, length);
+    WritePortRetry(tail, 2);
+    return 0;
+}
+
+std::int16_t SendCommand(std::string_view payload) {
+    const auto length = static_cast<std::uint16_t>(
+        std::min<std::size_t>(payload.size(), std::numeric_limits<std::uint16_t>::max()));
+    return SendCommand(reinterpret_cast<const std::uint8_t*>(payload.data()), length);
+}
+
+std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity) {
+    if (PortClosed()) return -1;
+
+    // Room for payload bytes; the last place of the store is kept for the NUL.
+    const std::size_t room = capacity > 0 ? capacity - 1u : 0u;
+    std::size_t received = 0;  // payload bytes seen, stored or not
+    auto terminate = [&] {
+        if (capacity > 0) store[std::min(received, room)] = 0;
+    };
+    auto timedOut = [&]() -> std::int16_t {
+        terminate();
+        AppMessageBox("RES TO");
+        return -1;
+    };
+
+    std::uint8_t byte = 0;
+    const std::uint32_t t0 = platform::MilliClock();
+    do {
+        if (!NextByte(t0, byte)) return timedOut();
+    } while (byte != kStx);  // noise before the frame is dropped
+
+    const std::uint32_t t1 = platform::MilliClock();
+    std::uint8_t check = 0;
+    for (;;) {
+        if (!NextByte(t1, byte)) return timedOut();
+        check ^= byte;
+        if (byte == kEtx) break;
+        if (received < room) store[received] = byte;
+        ++received;
+    }
+
+    const std::uint32_t t2 = platform::MilliClock();
+    std::uint8_t bcc = 0;
+    if (!NextByte(t2, bcc)) return timedOut();
+
+    terminate();
+    if (bcc != check) return 0;
+    const std::size_t stored = std::min(received, room);
+    const auto result = static_cast<long>(stored) - 1;
+    return static_cast<std::int16_t>(std::min<long>(result, std::numeric_limits<std::int16_t>::max()));
+}
+
+}  // namespace zn84

@@ -1,0 +1,12 @@
+#include "platform/clock.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+namespace platform {
+
+std::uint32_t MilliClock() { return static_cast<std::uint32_t>(timeGetTime()); }
+
+void SleepMs(std::uint32_t ms) { Sleep(ms); }
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include <string>
+
+#include "platform/serial_port.h"
+
+namespace platform {
+namespace {
+
+thread_local int t_lastError = 0;
+
+std::wstring Widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+}  // namespace
+
+std::string DeviceNameForPort(const std::string& portName) { return "\\\\.\\" + portName; }
+
+PortHandle OpenDevice(const std::string& deviceName) {
+    const std::wstring wide = Widen(deviceName);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) t_lastError = static_cast<int>(GetLastError());
+    return h;
+}
+
+bool GetLineSettings(PortHandle port, LineSettings& settings) {
+    settings = DCB{};
+    settings.DCBlength = sizeof(DCB);
+    if (!GetCommState(port, &settings)) {
+        t_lastError = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void SetControllerLine(LineSettings& settings) {
+    // Only these four: flow control and the modem-line modes stay as the
+    // driver reported them.
+    settings.BaudRate = CBR_38400;
+    settings.ByteSize = 8;
+    settings.Parity = NOPARITY;
+    settings.StopBits = ONESTOPBIT;
+}
+
+bool SetLineSettings(PortHandle port, const LineSettings& settings) {
+    DCB copy = settings;
+    if (!SetCommState(port, &copy)) {
+        t_lastError = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void SetPollingTimeouts(PortHandle port) {
+    COMMTIMEOUTS timeouts{};
+    GetCommTimeouts(port, &timeouts);
+    timeouts.ReadIntervalTimeout = 1;
+    timeouts.ReadTotalTimeoutMultiplier = 1;
+    timeouts.ReadTotalTimeoutConstant = 1;
+    timeouts.WriteTotalTimeoutMultiplier = 1;
+    timeouts.WriteTotalTimeoutConstant = 1;
+    SetCommTimeouts(port, &timeouts);
+}
+
+void RaiseDtr(PortHandle port) { EscapeCommFunction(port, SETDTR); }
+
+void RaiseRts(PortHandle port) { EscapeCommFunction(port, SETRTS); }
+
+void PurgePort(PortHandle port) { PurgeComm(port, PURGE_TXCLEAR | PURGE_RXCLEAR); }
+
+long WritePort(PortHandle port, const std::uint8_t* bytes, std::size_t count) {
+    DWORD written = 0;
+    if (!WriteFile(port, bytes, static_cast<DWORD>(count), &written, nullptr)) {
+        t_lastError = static_cast<int>(GetLastError());
+        return -1;
+    }
+    return static_cast<long>(written);
+}
+
+int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs) {
+    // With the 1 ms time-outs each ReadFile returns within about 2 ms, so
+    // waiting is a loop of short reads until the byte or the deadline comes.
+    const DWORD start = timeGetTime();
+    for (;;) {
+        DWORD got = 0;
+        if (ReadFile(port, &out, 1, &got, nullptr) && got == 1) return 1;
+        if (timeGetTime() - start >= waitMs) return 0;
+    }
+}
+
+void ClosePort(PortHandle port) {
+    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+}
+
+int LastPortError() { return t_lastError; }
+
+std::string PortErrorText(int error) { return "error " + std::to_string(error); }
+
+}  // namespace platform
