@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the project, starts the controller simulator with its device linked at
+# /tmp/ttyZN84, and runs the tool against it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+
+port=/tmp/ttyZN84
+tool=build/app/zn84-duze
+
+if [ ! -x "$tool" ]; then
+    echo "The simulator's device will be linked at $port."
+    echo "Send it frames from another terminal (see README), stop it with Ctrl+C."
+    exec build/sim/zn84-sim --link "$port" --verbose
+fi
+
+sim_log=$(mktemp)
+build/sim/zn84-sim --link "$port" >"$sim_log" 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$sim_log"' EXIT
+# Wait until the simulator has named its device.
+for _ in $(seq 100); do
+    grep -q "device" "$sim_log" && break
+    sleep 0.05
+done
+echo "Simulator running on $(head -n1 "$sim_log" | awk '{print $NF}')."
+echo "In the tool's port box, type:  $port   and press Open."
+"$tool"

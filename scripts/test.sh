@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test twice: a normal optimised build, and
+# one under AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+
+run_suite() {
+    local dir=$1
+    shift
+    echo "== build $dir ($*)"
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir"
+    echo "== test $dir"
+    # Serial on purpose: several tests check reply windows against the clock.
+    ctest --test-dir "$dir" --output-on-failure
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_BUILD_BENCH=OFF

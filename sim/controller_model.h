@@ -1,0 +1,104 @@
+#pragma once
+// The ZN84 controller as the tool sees it: settings behind read and write
+// commands, a working set and a permanent set, identification, running totals,
+// numbered values and the live "MON" record. Pure: no I/O, and time comes in
+// as an argument, so every reply is reproducible.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zn84::sim {
+
+// Reply contents. The tool never examines them, but they make a log readable.
+inline constexpr std::string_view kReplyOk = "OK";
+inline constexpr std::string_view kReplyRejected = "NG";  // known command, unusable value
+inline constexpr std::string_view kReplyUnknown = "ER";   // no such command
+
+inline constexpr std::size_t kHeadTempPoints = 16;
+inline constexpr std::size_t kAltitudePoints = 13;
+inline constexpr std::size_t kNumberedValues = 64;  // "ptr"/"ptw" numbers 0..63
+inline constexpr std::size_t kMonitorFields = 25;
+
+struct Settings {
+    int throttleClosedUs = 0;
+    int throttleIdleUs = 0;
+    int throttleOpenUs = 0;
+    int throttleStartPct = 0;
+    int idlingSpeedRpm = 0;
+    int maxSpeedRpm = 0;
+    int endOfStartingRev = 0;
+    int fuelIncreasePct = 0;
+    int trimCenterUs = 0;
+    std::array<int, kHeadTempPoints> headTempCompensation{};
+    std::array<int, kAltitudePoints> altitudeCorrection{};
+    int throttleChannel = 0;
+    int starterChannel = 0;
+    int fuelTrimChannel = 0;
+    int ignitionChannel = 0;
+    int interfaceCode = 0;  // 0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS
+    std::array<std::uint16_t, kNumberedValues> numbered{};
+
+    bool operator==(const Settings&) const = default;
+};
+
+// What "ppi9417" restores, and what a new controller holds.
+Settings FactorySettings();
+
+class ControllerModel {
+  public:
+    // `nowMs` is the controller's power-on time on the caller's millisecond
+    // clock; later calls pass the same clock, which may wrap at 2^32.
+    explicit ControllerModel(std::uint32_t nowMs = 0);
+
+    // Answers one command payload at time `nowMs` and applies its effect.
+    // Every payload gets a reply; unknown ones get kReplyUnknown.
+    std::string Handle(std::string_view payload, std::uint32_t nowMs);
+
+    // Switching the controller off and on: the working settings are reloaded
+    // from the permanent set, the engine stops and the per-run counters
+    // (MON fields 12 and 13) restart; the lifetime totals are kept.
+    void PowerCycle(std::uint32_t nowMs);
+
+    // Whether each MON field is preceded by one blank (the tool accepts both).
+    void SetMonBlanks(bool on) { monBlanks_ = on; }
+    bool MonBlanks() const { return monBlanks_; }
+
+    const Settings& Working() const { return working_; }
+    const Settings& Permanent() const { return permanent_; }
+    bool BuzzerOn() const { return buzzerOn_; }
+
+    // The 25 MON values as they stand now, 16-bit fields as their bit pattern.
+    std::array<std::uint32_t, kMonitorFields> MonitorValues() const;
+
+  private:
+    void AdvanceTo(std::uint32_t nowMs);
+    void Step();
+    double Load() const;
+    bool Running() const;
+
+    std::string HandleRead(std::string_view command) const;
+    std::string HandleWrite(std::string_view payload);
+    std::string MonitorReply() const;
+    std::string TotalReply(std::uint32_t value) const;
+
+    Settings working_;
+    Settings permanent_;
+    bool monBlanks_ = false;
+    bool buzzerOn_ = true;     // the controller beeps from power-on until "bzoff"
+    int servoOverrideUs_ = 0;  // set by the live throttle commands, 0 = none
+
+    // Engine simulation, advanced in fixed steps so that the state at a given
+    // time does not depend on how often the tool asked.
+    std::uint32_t lastMs_ = 0;
+    std::uint32_t pendingMs_ = 0;
+    std::uint64_t sincePowerOnMs_ = 0;
+    double speedRpm_ = 0.0;
+    double headTempC_ = 20.0;
+    std::uint64_t runMs_ = 0;
+    std::uint64_t runFuelUl_ = 0;
+    std::uint64_t totalRunMs_ = 0;
+    std::uint64_t totalFuelUl_ = 0;
+};
+
+}  // namespace zn84::sim

@@ -1,0 +1,108 @@
+// The link against the controller simulator: real frames both ways through a
+// pseudo-terminal, including the faults a field line produces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "link/comm_port.h"
+#include "link/exchange.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/running_sim.h"
+
+namespace zn84 {
+namespace {
+
+using test::RecordedMessages;
+using test::RunningSim;
+
+std::string Exchange(std::string_view command, int& result) {
+    std::uint8_t store[150] = {};
+    result = SendCommand(command);
+    if (result != -1) result = ReceiveReply(store, sizeof store);
+    return reinterpret_cast<char*>(store);
+}
+
+class SimLinkTest : public ::testing::Test {
+protected:
+    void TearDown() override { CloseCommPort(); }
+    RecordedMessages messages;
+};
+
+TEST_F(SimLinkTest, ReadsWritesAndSurvivesCloseAndReopen) {
+    RunningSim sim;
+    ASSERT_TRUE(OpenCommPort(sim.Device()));
+    int result = 0;
+    Exchange("tl2 1234", result);
+    EXPECT_NE(result, -1);
+    EXPECT_EQ(Exchange("tlr", result), "1234");
+
+    CloseCommPort();
+    ASSERT_TRUE(OpenCommPort(sim.Device()));
+    EXPECT_EQ(Exchange("tlr", result), "1234");
+    EXPECT_EQ(result, 3);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(SimLinkTest, LineFaultsGiveTheLinksOwnResults) {
+    struct Case {
+        const char* what;
+        sim::FaultOptions faults;
+        int result;
+        std::vector<std::string> messages;
+    };
+    sim::FaultOptions silent;
+    silent.silent = true;
+    sim::FaultOptions badBcc;
+    badBcc.badBccEvery = 1;
+    sim::FaultOptions noise;
+    noise.noiseBytes = 40;
+    sim::FaultOptions cut;
+    cut.cutFrame = true;
+    sim::FaultOptions overlong;
+    overlong.overlongBytes = 400;
+    sim::FaultOptions slow;
+    slow.delayMs = 300;
+    slow.baudPacing = true;
+    const Case cases[] = {
+        {"silent", silent, -1, {"RES TO"}},
+        {"bad check byte", badBcc, 0, {}},
+        {"noise", noise, 3, {}},
+        {"cut frame", cut, -1, {"RES TO"}},
+        {"over-long reply", overlong, 148, {}},  // capacity 150: 149 bytes + NUL
+        {"slow, paced line", slow, 3, {}},
+    };
+    for (const Case& c : cases) {
+        RunningSim sim(c.faults);
+        ASSERT_TRUE(OpenCommPort(sim.Device())) << c.what;
+        messages.texts.clear();
+        int result = 0;
+        Exchange("tlr", result);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(messages.texts, c.messages) << c.what;
+        CloseCommPort();
+    }
+}
+
+TEST_F(SimLinkTest, UnpluggedLineTimesOutAndAllowsANewOpen) {
+    sim::FaultOptions faults;
+    faults.hangupAfter = 1;
+    RunningSim sim(faults);
+    ASSERT_TRUE(OpenCommPort(sim.Device()));
+    int result = 0;
+    EXPECT_EQ(Exchange("vr", result).empty(), false);
+    EXPECT_EQ(Exchange("vr", result), std::string());
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"});
+    EXPECT_EQ(sim.Stop(), sim::Server::EndReason::kHungUp);
+
+    CloseCommPort();
+    RunningSim replacement;
+    ASSERT_TRUE(OpenCommPort(replacement.Device()));
+    Exchange("vr", result);
+    EXPECT_NE(result, -1);
+}
+
+}  // namespace
+}  // namespace zn84
