@@ -2,6 +2,8 @@
 
 #include "platform/serial_port.h"
 
+#include <mmsystem.h>
+
 namespace platform {
 namespace {
 
