@@ -15,7 +15,21 @@ AppMessageHandler& Handler() {
     return handler;
 }
 
+bool AnswerCancel(std::string_view) { return false; }
+
+AppConfirmHandler& Confirm() {
+    static AppConfirmHandler handler = AnswerCancel;
+    return handler;
+}
+
 }  // namespace
+
+bool AppConfirm(std::string_view text) { return Confirm()(text); }
+
+AppConfirmHandler SetAppConfirmHandler(AppConfirmHandler handler) {
+    if (!handler) handler = AnswerCancel;
+    return std::exchange(Confirm(), std::move(handler));
+}
 
 void AppMessageBox(std::string_view text) { Handler()(text); }
 

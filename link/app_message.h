@@ -17,4 +17,15 @@ void AppMessageBox(std::string_view text);
 // the default, which writes the text to standard error.
 AppMessageHandler SetAppMessageHandler(AppMessageHandler handler);
 
+// The OK/Cancel question asked before a command that changes the controller's
+// stored settings. True only when the user chose OK; Cancel is the default
+// answer, so Enter and Escape both cancel.
+using AppConfirmHandler = std::function<bool(std::string_view text)>;
+
+bool AppConfirm(std::string_view text);
+
+// Installs `handler` and returns the previous one. An empty handler restores
+// the default, which answers Cancel: without a user nothing gets stored.
+AppConfirmHandler SetAppConfirmHandler(AppConfirmHandler handler);
+
 }  // namespace zn84

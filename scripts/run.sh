@@ -17,6 +17,12 @@ if [ ! -x "$tool" ]; then
     exec build/sim/zn84-sim --link "$port" --verbose
 fi
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No desktop session found (DISPLAY is not set). Run it inside one, or on a" >&2
+    echo "virtual screen with:  xvfb-run -a bash scripts/run.sh" >&2
+    exit 1
+fi
+
 sim_log=$(mktemp)
 build/sim/zn84-sim --link "$port" >"$sim_log" 2>&1 &
 sim_pid=$!

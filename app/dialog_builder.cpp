@@ -1,0 +1,312 @@
+#include "app/dialog_builder.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTextOption>
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace zn84 {
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Typing in a text field is a key press whose text is printable and carries
+// no Ctrl or Meta; everything else (editing keys, Ctrl+V and the other
+// shortcuts) is left to the field.
+bool IsTypedNonDigit(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    const QString text = event.text();
+    if (text.isEmpty()) return false;
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) return false;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
+}
+
+// A number field filters what the user types and nothing else. A QValidator
+// cannot do that: it also judges pasted text and the text the handlers put in
+// (" 1100", "-5" from the controller), and would block or flag it. So only
+// typed key presses and input-method commits are checked; paste, drop and
+// setText pass untouched, as in a Windows ES_NUMBER edit.
+class NumberEdit final : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (IsTypedNonDigit(*event)) {
+            event->accept();  // swallowed here, so the dialog does not see it either
+            QApplication::beep();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        const QString commit = event->commitString();
+        if (std::any_of(commit.begin(), commit.end(),
+                        [](QChar c) { return c < u'0' || c > u'9'; })) {
+            event->setCommitString(QString());
+            QApplication::beep();
+        }
+        QLineEdit::inputMethodEvent(event);
+    }
+};
+
+// A multi-line edit in a dialog that does not want Return: Enter belongs to
+// the dialog (whose OK command does nothing) and Ctrl+Enter starts a new line.
+class DisplayEdit final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if (enter && mods == Qt::NoModifier) {
+            event->ignore();
+            return;
+        }
+        if (enter && mods == Qt::ControlModifier) {
+            insertPlainText(QStringLiteral("\n"));
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
+Qt::Alignment LabelAlignment(const ControlTemplate& c) {
+    // Static text starts at the top of its rectangle; only the side varies.
+    return (c.align == TextAlign::kRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+}
+
+QWidget* CreateControl(QWidget& dialog, const DialogTemplate& tpl, const ControlTemplate& c,
+                       QButtonGroup*& radio_group) {
+    const QString caption = ToQString(c.caption);
+    switch (c.kind) {
+        case ControlKind::kPushButton: {
+            auto* button = new QPushButton(caption, &dialog);
+            // No default button anywhere: Enter must not click anything.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            return button;
+        }
+        case ControlKind::kNumberEdit: {
+            auto* edit = new NumberEdit(caption, &dialog);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return edit;
+        }
+        case ControlKind::kDisplayEdit: {
+            auto* edit = new DisplayEdit(caption, &dialog);
+            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            edit->setTabChangesFocus(true);
+            QTextOption option = edit->document()->defaultTextOption();
+            option.setAlignment(c.align == TextAlign::kRight ? Qt::AlignRight : Qt::AlignLeft);
+            edit->document()->setDefaultTextOption(option);
+            return edit;
+        }
+        case ControlKind::kDropDownCombo:
+        case ControlKind::kDropDownList: {
+            auto* combo = new QComboBox(&dialog);
+            const bool editable = c.kind == ControlKind::kDropDownCombo;
+            combo->setEditable(editable);
+            if (editable) {
+                // The typed text is the port name as it stands: no completion
+                // rewriting it, no typed name added to the list.
+                combo->setCompleter(nullptr);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+            }
+            // Like the themed Windows list: up to 30 rows before it scrolls.
+            combo->setMaxVisibleItems(30);
+            for (std::string_view item : FindComboItems(tpl, c.id)) {
+                combo->addItem(ToQString(item));
+            }
+            // Nothing is chosen until the program or the user chooses.
+            combo->setCurrentIndex(-1);
+            return combo;
+        }
+        case ControlKind::kCheckBox:
+            return new QCheckBox(caption, &dialog);
+        case ControlKind::kRadioButton: {
+            if (radio_group == nullptr) {
+                radio_group = new QButtonGroup(&dialog);
+                radio_group->setExclusive(true);
+            }
+            auto* radio = new QRadioButton(caption, &dialog);
+            radio_group->addButton(radio);
+            return radio;
+        }
+        case ControlKind::kGroupBox:
+            return new QGroupBox(caption, &dialog);
+        case ControlKind::kLabel:
+        case ControlKind::kLabelRight:
+        case ControlKind::kLabelSimple: {
+            auto* label = new QLabel(&dialog);
+            // Plain text: READ later puts controller text in 1039, which must
+            // never be read as markup.
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(false);
+            label->setAlignment(LabelAlignment(c));
+            label->setText(caption);
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+// A closed combo box is as tall as an edit; the template's height also counts
+// the dropped-down list, which Qt sizes itself.
+constexpr int kClosedComboHeight = 14;
+
+// Pixels a caption needs beside its text: indicators, frames, margins.
+int CaptionChrome(ControlKind kind, const QStyle& style, const DialogBaseUnits& units) {
+    switch (kind) {
+        case ControlKind::kPushButton:
+            return style.pixelMetric(QStyle::PM_ButtonMargin) +
+                   2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth);
+        case ControlKind::kCheckBox:
+            return style.pixelMetric(QStyle::PM_IndicatorWidth) +
+                   style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        case ControlKind::kRadioButton:
+            return style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                   style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        case ControlKind::kGroupBox:
+            return 2 * units.char_width;  // the title's indent and a little air
+        default:
+            return 0;
+    }
+}
+
+bool CaptionsFit(const DialogTemplate& tpl, const QFontMetrics& metrics, const QStyle& style,
+                 const DialogBaseUnits& units) {
+    return std::all_of(tpl.controls.begin(), tpl.controls.end(), [&](const ControlTemplate& c) {
+        if (c.caption.empty()) return true;
+        const int needed =
+            metrics.horizontalAdvance(ToQString(c.caption)) + CaptionChrome(c.kind, style, units);
+        return needed <= MapDialogRect(units, c.x, c.y, c.width, c.height).width();
+    });
+}
+
+// The template was laid out for a Windows font. Measured on the local font,
+// dialog units keep the proportions, and with the fonts tried so far every
+// caption fits as it is. Should a font's letters run wider than its average
+// suggests, or a style draw larger indicators, the horizontal unit grows a
+// pixel at a time until every caption fits: a somewhat wider dialog beats a
+// clipped caption. Bounded, so a broken font cannot blow the dialog up.
+DialogBaseUnits FitCaptions(const DialogTemplate& tpl, const QFont& font, const QStyle& style,
+                            DialogBaseUnits units) {
+    const QFontMetrics metrics(font);
+    const int limit = units.char_width * 3 / 2;
+    while (units.char_width < limit && !CaptionsFit(tpl, metrics, style, units)) {
+        ++units.char_width;
+    }
+    return units;
+}
+
+}  // namespace
+
+QFont DialogFont(const DialogTemplate& tpl) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(tpl.font_points);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+DialogBaseUnits MeasureBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int extent = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    // (extent / 26 + 1) / 2 is Windows' own rounding of extent / 52.
+    return DialogBaseUnits{(extent / 26 + 1) / 2, metrics.height()};
+}
+
+QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int width, int height) {
+    // Windows' MulDiv: a * b / c rounded to the nearest integer.
+    auto mul_div = [](int a, int b, int c) { return (a * b + c / 2) / c; };
+    const int left = mul_div(x, units.char_width, 4);
+    const int top = mul_div(y, units.char_height, 8);
+    const int right = mul_div(x + width, units.char_width, 4);
+    const int bottom = mul_div(y + height, units.char_height, 8);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QWidget* DialogControls::widget(int id) const {
+    auto it = by_id_.find(id);
+    return it == by_id_.end() ? nullptr : it->second;
+}
+
+DialogControls BuildDialog(QWidget& dialog, const DialogTemplate& tpl) {
+    const QFont font = DialogFont(tpl);
+    const DialogBaseUnits units = FitCaptions(tpl, font, *dialog.style(), MeasureBaseUnits(font));
+
+    dialog.setFont(font);
+    dialog.setWindowTitle(ToQString(tpl.caption));
+    dialog.setFixedSize(MapDialogRect(units, 0, 0, tpl.width, tpl.height).size());
+
+    DialogControls result;
+    result.units_ = units;
+    QButtonGroup* radio_group = nullptr;
+    std::vector<QWidget*> group_boxes;
+    for (const ControlTemplate& c : tpl.controls) {
+        QWidget* w = CreateControl(dialog, tpl, c, radio_group);
+        // Set on each control as well: a platform theme may give some widget
+        // classes a font of their own, which would undo the inheritance.
+        w->setFont(font);
+        const bool combo =
+            c.kind == ControlKind::kDropDownCombo || c.kind == ControlKind::kDropDownList;
+        const int height = combo ? std::min(c.height, kClosedComboHeight) : c.height;
+        w->setGeometry(MapDialogRect(units, c.x, c.y, c.width, height));
+
+        const bool in_tab_order =
+            std::find(tpl.tab_order.begin(), tpl.tab_order.end(), c.id) != tpl.tab_order.end();
+        if (in_tab_order) {
+            w->setFocusPolicy(Qt::StrongFocus);
+        } else if (IsTabStopKind(c.kind) || c.kind == ControlKind::kRadioButton) {
+            // Still takes the focus when clicked, as a Windows control without
+            // WS_TABSTOP does, but Tab passes it by.
+            w->setFocusPolicy(Qt::ClickFocus);
+        } else {
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+
+        if (c.kind == ControlKind::kGroupBox) group_boxes.push_back(w);
+        if (c.id != kNoControlId) {
+            w->setObjectName(QString::number(c.id));
+            result.by_id_[c.id] = w;
+        }
+    }
+
+    // The controls "inside" a group box are its siblings, not its children,
+    // so positions stay relative to the dialog. Underneath them, the frame
+    // cannot take their clicks.
+    for (QWidget* box : group_boxes) box->lower();
+
+    QWidget* previous = nullptr;
+    for (int id : tpl.tab_order) {
+        QWidget* w = result.widget(id);
+        if (w == nullptr) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    return result;
+}
+
+}  // namespace zn84

@@ -1,0 +1,55 @@
+#pragma once
+// The tool's one window: built from dialog template 102, every user action a
+// command routed by identifier to one handler. The dialog object holds only
+// its icon and its controls; the port, the monitor and the data log are
+// process-wide state owned by their own modules.
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include "app/dialog_builder.h"
+
+namespace zn84 {
+
+class CZN62Dlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CZN62Dlg(QWidget* parent = nullptr);
+    ~CZN62Dlg() override;
+
+    // Runs the handler the command map names for `id`; ids it does not name
+    // do nothing. Buttons, Enter (1), Escape and close requests (2) all come
+    // through here.
+    void OnCommand(int id);
+
+    // Controls by template identifier.
+    QWidget* GetDlgItem(int id) const { return m_controls.widget(id); }
+    QString GetDlgItemText(int id) const;
+    void SetDlgItemText(int id, const QString& text);
+    void EnableDlgItem(int id, bool enable);
+    bool IsDlgButtonChecked(int id) const;
+    void CheckDlgButton(int id, bool checked);
+
+    // Command handlers.
+    void OnOK();
+    void OnBnClickedExit();
+    void OnBnClickedOpen();
+    void OnBnClickedClose();
+
+    const QIcon& Icon() const { return m_hIcon; }
+
+protected:
+    bool OnInitDialog();
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ConnectCommands();
+
+    QIcon m_hIcon;
+    DialogControls m_controls;
+};
+
+}  // namespace zn84
