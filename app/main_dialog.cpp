@@ -28,6 +28,34 @@ const CommandEntry kCommandMap[] = {
     {ctl::kExit, &CZN62Dlg::OnBnClickedExit},
     {ctl::kOpen, &CZN62Dlg::OnBnClickedOpen},
     {ctl::kClose, &CZN62Dlg::OnBnClickedClose},
+    {ctl::kRead, &CZN62Dlg::OnBnClickedRead},
+    {ctl::kThClose, &CZN62Dlg::OnBnClickedThClose},
+    {ctl::kThOpen, &CZN62Dlg::OnBnClickedThOpen},
+    {ctl::kThIdle, &CZN62Dlg::OnBnClickedThIdle},
+    {ctl::kThReturn, &CZN62Dlg::OnBnClickedThReturn},
+    {ctl::kSaveSettings, &CZN62Dlg::OnBnClickedSaveSettings},
+    {ctl::kInitializeSettings, &CZN62Dlg::OnBnClickedInitializeSettings},
+    {ctl::kBuzzOff, &CZN62Dlg::OnBnClickedBuzzOff},
+    {ctl::kPwm, &CZN62Dlg::OnBnClickedPwm},
+    {ctl::kSbus2, &CZN62Dlg::OnBnClickedSbus2},
+    {ctl::kSbus, &CZN62Dlg::OnBnClickedSbus},
+    {ctl::kRs485, &CZN62Dlg::OnBnClickedRs485},
+    // Commands no control carries; they run only if a command with their id
+    // reaches the dialog.
+    {1034, &CZN62Dlg::OnThStart},
+    {1035, &CZN62Dlg::WriteTrimCenterPosition},
+    {1036, &CZN62Dlg::WriteFuelIncreaseRate},
+    {1037, &CZN62Dlg::WriteEndOfStartingMode},
+    {1038, &CZN62Dlg::WriteHeadTempCompensation},
+    {1044, &CZN62Dlg::OnReadNumberedValue},
+    {1045, &CZN62Dlg::OnWriteNumberedValue},
+    {1047, &CZN62Dlg::WriteIdlingSpeed},
+    {1062, &CZN62Dlg::WriteAltitudeCorrection},
+    {1063, &CZN62Dlg::WriteStarterChannel},
+    {1072, &CZN62Dlg::WriteThrottleChannel},
+    {1073, &CZN62Dlg::WriteFuelTrimChannel},
+    {1074, &CZN62Dlg::WriteIgnitionSwitchChannel},
+    {1085, &CZN62Dlg::WriteMaxSpeed},
 };
 
 // Buttons that talk to the controller: usable only while the port is open,
@@ -185,6 +213,35 @@ bool CZN62Dlg::IsDlgButtonChecked(int id) const {
 
 void CZN62Dlg::CheckDlgButton(int id, bool checked) {
     if (auto* button = m_controls.get<QAbstractButton>(id)) button->setChecked(checked);
+}
+
+bool CZN62Dlg::HasControl(int id) const { return GetDlgItem(id) != nullptr; }
+
+std::string CZN62Dlg::ControlBytes(int id) const {
+    // Each UTF-16 unit goes out as its low 8 bits: the inverse of showing
+    // reply bytes as Latin-1, so values read from the controller go back
+    // byte for byte.
+    const QString text = GetDlgItemText(id);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar c : text) bytes.push_back(static_cast<char>(c.unicode() & 0xFF));
+    return bytes;
+}
+
+void CZN62Dlg::SetControlBytes(int id, std::string_view bytes) {
+    SetDlgItemText(id, QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void CZN62Dlg::EnableControl(int id, bool enable) { EnableDlgItem(id, enable); }
+
+bool CZN62Dlg::IsControlChecked(int id) const { return IsDlgButtonChecked(id); }
+
+void CZN62Dlg::SetControlChecked(int id, bool checked) { CheckDlgButton(id, checked); }
+
+void CZN62Dlg::SelectItem(int id, int index) {
+    if (auto* combo = m_controls.get<QComboBox>(id)) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
 }
 
 }  // namespace zn84

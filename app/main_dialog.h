@@ -8,10 +8,11 @@
 #include <QString>
 
 #include "app/dialog_builder.h"
+#include "settings/dialog_access.h"
 
 namespace zn84 {
 
-class CZN62Dlg : public QDialog {
+class CZN62Dlg : public QDialog, public DialogAccess {
     Q_OBJECT
 
 public:
@@ -36,6 +37,49 @@ public:
     void OnBnClickedExit();
     void OnBnClickedOpen();
     void OnBnClickedClose();
+
+    // Settings: READ, live throttle commands, interface buttons, the one-shot
+    // commands, and the setting writes Save Settings runs.
+    void OnBnClickedRead();
+    void OnBnClickedThClose();
+    void OnBnClickedThOpen();
+    void OnBnClickedThIdle();
+    void OnBnClickedThReturn();
+    void OnThStart();
+    void OnBnClickedSaveSettings();
+    void OnBnClickedInitializeSettings();
+    void OnBnClickedBuzzOff();
+    void OnBnClickedPwm();
+    void OnBnClickedSbus2();
+    void OnBnClickedSbus();
+    void OnBnClickedRs485();
+    void OnReadNumberedValue();
+    void OnWriteNumberedValue();
+    void WriteThrottleClosedPosition();
+    void WriteThrottleIdlePosition();
+    void WriteThrottleOpenPosition();
+    void WriteThrottleStartPosition();
+    void WriteIdlingSpeed();
+    void WriteMaxSpeed();
+    void WriteEndOfStartingMode();
+    void WriteFuelIncreaseRate();
+    void WriteTrimCenterPosition();
+    void WriteHeadTempCompensation();
+    void WriteAltitudeCorrection();
+    void WriteThrottleChannel();
+    void WriteStarterChannel();
+    void WriteFuelTrimChannel();
+    void WriteIgnitionSwitchChannel();
+    void WriteCommInterface();
+
+    // DialogAccess: the controls as the settings code sees them.
+    bool HasControl(int id) const override;
+    std::string ControlBytes(int id) const override;
+    void SetControlBytes(int id, std::string_view bytes) override;
+    void EnableControl(int id, bool enable) override;
+    bool IsControlChecked(int id) const override;
+    void SetControlChecked(int id, bool checked) override;
+    void SelectItem(int id, int index) override;
 
     const QIcon& Icon() const { return m_hIcon; }
 

@@ -1,0 +1,101 @@
+#include "settings/read_settings.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "link/exchange.h"
+#include "settings/catalogue.h"
+#include "settings/text_rules.h"
+
+namespace zn84 {
+namespace {
+
+constexpr std::uint16_t kReplyStore = 150;
+
+// One exchange of READ. The reply is the stored payload up to its NUL.
+class ReadExchange {
+public:
+    std::optional<std::string> Ask(std::string_view command) {
+        if (SendCommand(command) == -1) return std::nullopt;
+        if (ReceiveReply(store_.data(), kReplyStore) == -1) return std::nullopt;
+        // A reply with a bad check byte is used like a good one.
+        return std::string(reinterpret_cast<const char*>(store_.data()),
+                           strnlen(reinterpret_cast<const char*>(store_.data()), kReplyStore));
+    }
+
+private:
+    std::array<std::uint8_t, kReplyStore> store_{};
+};
+
+void ShowInterface(DialogAccess& dlg, std::uint16_t code) {
+    const InterfaceChoice* match = nullptr;
+    for (const InterfaceChoice& choice : kInterfaces) {
+        if (choice.code == code) match = &choice;
+    }
+    // Codes without a button (3, 4, anything above 5) still mean a bus.
+    const bool channelsUsed = match ? match->channelsUsed : true;
+    for (const ChannelSetting& channel : kChannels) dlg.EnableControl(channel.comboId, channelsUsed);
+    if (!match) return;
+    for (const InterfaceChoice& choice : kInterfaces) {
+        dlg.SetControlChecked(choice.radioId, &choice == match);
+    }
+}
+
+// The field order of the single values READ asks for.
+const ValueSetting* const kReadValues[] = {
+    &settings::kThrottleClosed, &settings::kThrottleIdle,     &settings::kThrottleOpen,
+    &settings::kThrottleStart,  &settings::kIdlingSpeed,      &settings::kMaxSpeed,
+    &settings::kTrimCenter,     &settings::kFuelIncreaseRate, &settings::kEndOfStartingMode,
+};
+
+void ShowTable(DialogAccess& dlg, const TableSetting& table, std::string_view reply) {
+    const auto fields = TableFields(reply, table.fieldIds.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        dlg.SetControlBytes(table.fieldIds[k], fields[k].value_or(std::string()));
+    }
+}
+
+}  // namespace
+
+void ReadSettings(DialogAccess& dlg) {
+    ReadExchange link;
+
+    auto reply = link.Ask(kInterfaceRead);
+    if (!reply) return;
+    ShowInterface(dlg, ParseInterfaceCode(*reply));
+
+    for (const ChannelSetting& channel : kChannels) {
+        if (!(reply = link.Ask(channel.readCommand))) return;
+        dlg.SelectItem(channel.comboId, ChannelItemIndex(*reply));
+    }
+
+    for (const ValueSetting* setting : kReadValues) {
+        if (!(reply = link.Ask(setting->readCommand))) return;
+        dlg.SetControlBytes(setting->editId, *reply);
+    }
+
+    for (const TableSetting* table : {&settings::kHeadTempCompensation, &settings::kAltitudeCorrection}) {
+        if (!(reply = link.Ask(table->readCommand))) return;
+        ShowTable(dlg, *table, *reply);
+    }
+
+    const auto model = link.Ask(kModelRead);
+    if (!model) return;
+    const auto version = link.Ask(kVersionRead);
+    if (!version) return;
+    const auto serial = link.Ask(kSerialRead);
+    if (!serial) return;
+    dlg.SetControlBytes(kIdentificationId, IdentificationLine(*model, *version, *serial));
+
+    for (const TotalRecord& total : kTotals) {
+        if (!(reply = link.Ask(total.command))) return;
+        // A reply too short to hold a count leaves the box as it was.
+        if (const auto count = TotalsCount(*reply)) {
+            dlg.SetControlBytes(total.editId, TotalsText(*count, total.isTime));
+        }
+    }
+}
+
+}  // namespace zn84

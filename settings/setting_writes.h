@@ -1,0 +1,47 @@
+#pragma once
+// Sending settings from the dialog's controls to the controller: the setting
+// writes Save Settings runs, the live throttle commands, and the interface
+// radio buttons. Each write is one exchange whose reply is received and
+// ignored; none reports to its caller, so a sequence of writes goes on
+// whatever happened to the one before.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settings/catalogue.h"
+#include "settings/dialog_access.h"
+
+namespace zn84 {
+
+// Sends `prefix` followed by the control's text, then receives one reply and
+// ignores it. A payload that does not fit `commandStore` (with its NUL) is
+// not cut: nothing is sent and the user is told, naming `label`.
+void SendEditValue(DialogAccess& dlg, std::string_view prefix, int controlId,
+                   std::uint16_t commandStore, std::uint16_t replyStore, std::string_view label);
+
+// The setting write of a single value, with its range check where it has one.
+void WriteValueSetting(DialogAccess& dlg, const ValueSetting& setting);
+
+// The live form of a throttle position, sent at once by its button.
+void SendLiveValue(DialogAccess& dlg, const ValueSetting& setting);
+
+// Hands the throttle back to the controller ("tf").
+void SendThrottleReturn();
+
+void WriteChannel(DialogAccess& dlg, const ChannelSetting& channel);
+void WriteCommInterface(DialogAccess& dlg);
+
+// Appends the edit box's text and one blank to a table payload.
+void AppendEditField(std::string& payload, const DialogAccess& dlg, int editId);
+void WriteTable(DialogAccess& dlg, const TableSetting& table);
+
+// A click on an interface radio button: that button checked, the others
+// not, and the channel lists enabled unless the interface is PWM. Sends
+// nothing.
+void SelectInterface(DialogAccess& dlg, int radioId);
+
+// Sends a payload that is already known to fit, then receives one reply
+// into a store of `replyStore` bytes and ignores it.
+void SendAndIgnoreReply(std::string_view payload, std::uint16_t replyStore);
+
+}  // namespace zn84

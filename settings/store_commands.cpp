@@ -1,0 +1,98 @@
+#include "settings/store_commands.h"
+
+#include <array>
+#include <string>
+
+#include "link/app_message.h"
+#include "link/codecs.h"
+#include "link/exchange.h"
+#include "settings/catalogue.h"
+#include "settings/read_settings.h"
+#include "settings/setting_writes.h"
+
+namespace zn84 {
+namespace {
+
+// The controller stores what it was sent only on the store command, and READ
+// then shows what it really holds.
+void SendThenRead(DialogAccess& dlg, std::string_view command) {
+    if (SendCommand(command) == -1) return;
+    std::array<std::uint8_t, kOneShotReplyStore> reply{};
+    ReceiveReply(reply.data(), kOneShotReplyStore);
+    ReadSettings(dlg);
+}
+
+bool HasNumberedEdits(const DialogAccess& dlg) {
+    return dlg.HasControl(kNumberEditId) && dlg.HasControl(kNumberValueEditId);
+}
+
+void TellNumberedTooLong() {
+    AppMessageBox("Numbered value: the number and value are too long and were not sent.");
+}
+
+}  // namespace
+
+void WriteAllSettings(DialogAccess& dlg) {
+    for (const ValueSetting* setting :
+         {&settings::kThrottleClosed, &settings::kThrottleIdle, &settings::kThrottleOpen,
+          &settings::kThrottleStart, &settings::kIdlingSpeed, &settings::kMaxSpeed,
+          &settings::kEndOfStartingMode, &settings::kFuelIncreaseRate, &settings::kTrimCenter}) {
+        WriteValueSetting(dlg, *setting);
+    }
+    WriteTable(dlg, settings::kHeadTempCompensation);
+    WriteTable(dlg, settings::kAltitudeCorrection);
+    for (const ChannelSetting& channel : kChannels) WriteChannel(dlg, channel);
+    WriteCommInterface(dlg);
+}
+
+void SaveSettings(DialogAccess& dlg) {
+    if (!AppConfirm(kSaveQuestion)) return;
+    WriteAllSettings(dlg);
+    SendThenRead(dlg, kStoreSettings);
+}
+
+void InitializeSettings(DialogAccess& dlg) {
+    if (!AppConfirm(kInitializeQuestion)) return;
+    SendThenRead(dlg, kInitializeSettings);
+}
+
+void BuzzOff() { SendAndIgnoreReply(kBuzzerOff, kOneShotReplyStore); }
+
+void ReadNumberedValue(DialogAccess& dlg) {
+    if (!HasNumberedEdits(dlg)) return;
+    const std::string payload = std::string(kNumberedRead) + dlg.ControlBytes(kNumberEditId);
+    if (payload.size() + 1 > kNumberedStore) {
+        TellNumberedTooLong();
+        return;
+    }
+    if (SendCommand(payload) == -1) return;
+    std::array<std::uint8_t, kNumberedStore> store{};
+    if (ReceiveReply(store.data(), kNumberedStore) == -1) return;
+
+    // "0", blanks, four hexadecimal digits; any other status shows nothing.
+    const std::string reply(reinterpret_cast<const char*>(store.data()));
+    if (reply.empty() || reply[0] != '0') return;
+    std::size_t pos = 1;
+    while (pos < reply.size() && reply[pos] == ' ') ++pos;
+    if (reply.size() - pos < 4) return;
+    std::uint16_t value = 0;
+    HexToInt16(reply.data() + pos, value);
+    char field[7];
+    FormatInt16Field(field, static_cast<std::int16_t>(value));
+    std::string_view text(field);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    dlg.SetControlBytes(kNumberValueEditId, text);
+}
+
+void WriteNumberedValue(DialogAccess& dlg) {
+    if (!HasNumberedEdits(dlg)) return;
+    const std::string payload = std::string(kNumberedWrite) + dlg.ControlBytes(kNumberEditId) +
+                                " " + dlg.ControlBytes(kNumberValueEditId);
+    if (payload.size() + 1 > kNumberedStore) {
+        TellNumberedTooLong();
+        return;
+    }
+    SendAndIgnoreReply(payload, kNumberedStore);
+}
+
+}  // namespace zn84

@@ -1,0 +1,25 @@
+#pragma once
+// The one-shot commands: Save Settings, Initialize Settings, BUZZ OFF, and
+// the numbered-value read and write.
+#include "settings/dialog_access.h"
+
+namespace zn84 {
+
+// After an OK to "Save settings ?": the sixteen setting writes in their
+// fixed order, the store command, then READ.
+void SaveSettings(DialogAccess& dlg);
+
+// After an OK to "Initialize settings ?": the initialise command, then READ.
+void InitializeSettings(DialogAccess& dlg);
+
+void BuzzOff();
+
+// The numbered 16-bit values, through the number and value edits when the
+// dialog has them; without them these do nothing.
+void ReadNumberedValue(DialogAccess& dlg);
+void WriteNumberedValue(DialogAccess& dlg);
+
+// The sixteen setting writes alone, in Save Settings' order.
+void WriteAllSettings(DialogAccess& dlg);
+
+}  // namespace zn84
