@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimerEvent>
 
 #include "app/app_icon.h"
 #include "app/message_boxes.h"
 #include "link/comm_port.h"
+#include "monitor/data_log.h"
 #include "res/dialog_template.h"
 
 namespace zn84 {
@@ -28,6 +30,7 @@ const CommandEntry kCommandMap[] = {
     {ctl::kExit, &CZN62Dlg::OnBnClickedExit},
     {ctl::kOpen, &CZN62Dlg::OnBnClickedOpen},
     {ctl::kClose, &CZN62Dlg::OnBnClickedClose},
+    {ctl::kMonitor, &CZN62Dlg::OnBnClickedMonitor},
     {ctl::kRead, &CZN62Dlg::OnBnClickedRead},
     {ctl::kThClose, &CZN62Dlg::OnBnClickedThClose},
     {ctl::kThOpen, &CZN62Dlg::OnBnClickedThOpen},
@@ -157,8 +160,31 @@ void CZN62Dlg::OnOK() {
 }
 
 void CZN62Dlg::OnBnClickedExit() {
-    // The port stays open until the process ends; nothing is sent.
+    // The last row logged stays; the file gets its end byte. The port stays
+    // open until the process ends, and nothing is sent.
+    CloseDataLog();
     QDialog::reject();
+}
+
+void CZN62Dlg::OnBnClickedMonitor() { OnMonitorButton(*this, *this); }
+
+void CZN62Dlg::OnTimer() { OnMonitorTick(*this, *this); }
+
+std::uintptr_t CZN62Dlg::SetTimer(unsigned /*id*/, unsigned intervalMs) {
+    const int timer = startTimer(static_cast<int>(intervalMs), Qt::PreciseTimer);
+    return static_cast<std::uintptr_t>(timer);
+}
+
+void CZN62Dlg::KillTimer(std::uintptr_t timer) {
+    if (timer != 0) killTimer(static_cast<int>(timer));
+}
+
+void CZN62Dlg::timerEvent(QTimerEvent* event) {
+    if (static_cast<std::uintptr_t>(event->timerId()) == g_nTimerId) {
+        OnTimer();
+        return;
+    }
+    QDialog::timerEvent(event);
 }
 
 void CZN62Dlg::OnBnClickedOpen() {
@@ -180,7 +206,10 @@ void CZN62Dlg::OnBnClickedClose() {
 QString CZN62Dlg::GetDlgItemText(int id) const {
     QWidget* w = GetDlgItem(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
-    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->toPlainText();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        // Lines end in CR LF in the dialog's texts; the editor keeps LF only.
+        return text->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    }
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
@@ -192,7 +221,8 @@ void CZN62Dlg::SetDlgItemText(int id, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        plain->setPlainText(text);
+        QString lines = text;
+        plain->setPlainText(lines.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable()) combo->setEditText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {

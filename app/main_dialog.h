@@ -8,11 +8,12 @@
 #include <QString>
 
 #include "app/dialog_builder.h"
+#include "monitor/monitor_poll.h"
 #include "settings/dialog_access.h"
 
 namespace zn84 {
 
-class CZN62Dlg : public QDialog, public DialogAccess {
+class CZN62Dlg : public QDialog, public DialogAccess, public MonitorTimer {
     Q_OBJECT
 
 public:
@@ -40,6 +41,9 @@ public:
 
     // Settings: READ, live throttle commands, interface buttons, the one-shot
     // commands, and the setting writes Save Settings runs.
+    void OnBnClickedMonitor();
+    void OnTimer();
+
     void OnBnClickedRead();
     void OnBnClickedThClose();
     void OnBnClickedThOpen();
@@ -81,6 +85,10 @@ public:
     void SetControlChecked(int id, bool checked) override;
     void SelectItem(int id, int index) override;
 
+    // MonitorTimer: the dialog's own timer, ticking on its thread.
+    std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) override;
+    void KillTimer(std::uintptr_t timer) override;
+
     const QIcon& Icon() const { return m_hIcon; }
 
 protected:
@@ -88,6 +96,7 @@ protected:
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void ConnectCommands();

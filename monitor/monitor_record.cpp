@@ -1,0 +1,113 @@
+#include "monitor/monitor_record.h"
+
+#include <cstdio>
+
+#include "link/codecs.h"
+#include "res/dialog_template.h"
+
+namespace zn84 {
+
+const std::array<MonitorField, kMonitorFieldCount> kMonitorFields{{
+    {"Atmospheric pressure", 4, ValueForm::kInt16, " hPa", 0, 0},
+    {"Fuel pressure", 4, ValueForm::kInt16, " kPa", 0, 0},
+    {"Power supply voltage", 4, ValueForm::kTenths, " V", 0, 0},
+    {"3.3V voltage", 4, ValueForm::kInt16, " mV", 0, 0},
+    {"5V voltage", 4, ValueForm::kInt16, " mV", 0, 0},
+    {"12V voltage", 4, ValueForm::kInt16, " mV", 0, 0},
+    {"Head temperature", 4, ValueForm::kInt16, " \xB0" "C", 0, 0},
+    {"Throttle signal input", 4, ValueForm::kInt16, " %", 0, 0},
+    {"Throttle signal output", 4, ValueForm::kInt16, " %", 0, 0},
+    {"Trim signal Width", 4, ValueForm::kInt16, " us", 0, 0},
+    {"Rotation speed", 4, ValueForm::kInt16, " rpm", 0, 0},
+    {"Fuel consumption", 8, ValueForm::kUInt32, " ml", 0, 0},
+    {"Operating time", 8, ValueForm::kHms, "", 0, 0},
+    {"Current1 ( Battery charging )", 4, ValueForm::kTenths, " A", ctl::kCurrent1, 0},
+    {"Current2 ( Power generation )", 4, ValueForm::kTenths, " A", ctl::kCurrent2, 0},
+    {"Current3", 4, ValueForm::kTenths, " A", ctl::kCurrent3, 0},
+    {"Current4", 4, ValueForm::kTenths, " A", ctl::kCurrent4, 0},
+    {"Voltage1", 4, ValueForm::kTenths, " V", ctl::kVoltage1, 0},
+    {"Voltage2", 4, ValueForm::kTenths, " V", ctl::kVoltage2, 0},
+    {"Fuel level1", 4, ValueForm::kInt16, " %", ctl::kFuelLevel1, 0},
+    {"Fuel level2", 4, ValueForm::kInt16, " %", ctl::kFuelLevel2, 0},
+    {"", 4, ValueForm::kInt16, "", 0, ctl::kGeneratedPower},
+    {"", 4, ValueForm::kInt16, "", 0, ctl::kPowerConsumption},
+    {"", 8, ValueForm::kHms, "", 0, ctl::kTotalTime},
+    {"", 8, ValueForm::kUInt32, "", 0, ctl::kTotalFuel},
+}};
+
+namespace {
+
+constexpr std::size_t kFirstSensor = 13;  // field 14, 0-based
+constexpr std::size_t kFirstSummary = 21;  // field 22, 0-based
+
+}  // namespace
+
+MonitorRecord DecodeMonitorReply(std::string_view payload) {
+    MonitorRecord record;
+    std::size_t pos = 1;  // the first character is not interpreted
+    for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
+        while (pos < payload.size() && payload[pos] == ' ') ++pos;
+        const auto digits = static_cast<std::size_t>(kMonitorFields[i].digits);
+        if (pos > payload.size() || payload.size() - pos < digits) return record;
+        if (digits == 4) {
+            std::uint16_t v = 0;
+            HexToInt16(payload.data() + pos, v);
+            record.values[i] = v;
+        } else {
+            HexToInt32(payload.data() + pos, record.values[i]);
+        }
+        pos += digits;
+    }
+    record.complete = true;
+    return record;
+}
+
+std::string MonitorValueText(const MonitorRecord& record, std::size_t index) {
+    const std::uint32_t raw = record.values[index];
+    const auto signed16 = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw));
+    switch (kMonitorFields[index].form) {
+        case ValueForm::kInt16: {
+            char field[7];
+            FormatInt16Field(field, signed16);
+            return field;
+        }
+        case ValueForm::kTenths: {
+            char text[32];
+            std::snprintf(text, sizeof text, "   %.1f", signed16 / 10.0);
+            return text;
+        }
+        case ValueForm::kUInt32: {
+            char field[12];
+            FormatUInt32Field(field, raw);
+            return field;
+        }
+        case ValueForm::kHms:
+            return FormatHms(raw);
+    }
+    return {};
+}
+
+MonitorView RenderMonitorRecord(const MonitorRecord& record, std::bitset<kSensorCount> sensors,
+                                int heartbeat) {
+    MonitorView view;
+    for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
+        const MonitorField& field = kMonitorFields[i];
+        const bool sensor = i >= kFirstSensor && i < kFirstSensor + kSensorCount;
+        if (sensor && !sensors.test(i - kFirstSensor)) continue;
+        const std::string value = MonitorValueText(record, i);
+        view.sampleValues.append(value).append(",");
+        if (i >= kFirstSummary) {
+            view.summaries[i - kFirstSummary] = value;
+            view.summaryBoxes[i - kFirstSummary] = field.summaryBox;
+            continue;
+        }
+        view.monitorText.append(field.label).append("\t").append(value);
+        view.monitorText.append(field.suffix).append("\r\n");
+        // An empty line sets the sensors apart from the engine values.
+        if (i + 1 == kFirstSensor) view.monitorText += "\r\n";
+    }
+    view.monitorText += heartbeat == 0 ? "*\r\n" : "-\r\n";
+    return view;
+}
+
+}  // namespace zn84
