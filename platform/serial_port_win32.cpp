@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/serial_port.h"
+#include "platform/widen_win32.h"
 
 #include <mmsystem.h>
 
@@ -8,15 +9,6 @@ namespace platform {
 namespace {
 
 thread_local int t_lastError = 0;
-
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
 
 }  // namespace
 

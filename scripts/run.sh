@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Builds the project, starts the controller simulator with its device linked at
 # /tmp/ttyZN84, and runs the tool against it.
+# ZN84_DATA_LOG=ON bash scripts/run.sh builds the tool with the CSV data log
+# (in build-log/, the log files beside build-log/app/zn84-duze).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+build=build
+log=${ZN84_DATA_LOG:-OFF}
+[ "$log" = "ON" ] && build=build-log
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG="$log" >/dev/null
+cmake --build "$build"
 
 port=/tmp/ttyZN84
-tool=build/app/zn84-duze
+tool=$build/app/zn84-duze
 
 if [ ! -x "$tool" ]; then
     echo "The simulator's device will be linked at $port."
     echo "Send it frames from another terminal (see README), stop it with Ctrl+C."
-    exec build/sim/zn84-sim --link "$port" --verbose
+    exec "$build"/sim/zn84-sim --link "$port" --verbose
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -24,7 +29,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 sim_log=$(mktemp)
-build/sim/zn84-sim --link "$port" >"$sim_log" 2>&1 &
+"$build"/sim/zn84-sim --link "$port" >"$sim_log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$sim_log"' EXIT
 # Wait until the simulator has named its device.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: a normal optimised build, and
-# one under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Builds everything and runs every test three times: the normal optimised
+# build (data log off, as shipped), the same with the data log built in, and a
+# build under AddressSanitizer + UndefinedBehaviorSanitizer with the log on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,5 +19,6 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build-log -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_BUILD_BENCH=OFF
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
