@@ -154,6 +154,13 @@ void CZN62Dlg::showEvent(QShowEvent* event) {
 // Escape and the window manager's close request arrive here.
 void CZN62Dlg::reject() { OnCommand(ctl::kExit); }
 
+// The monitor's timer belongs to the window and ends with it; the monitor's
+// state is left as it was, since the process ends next.
+void CZN62Dlg::done(int result) {
+    if (g_bMonitoring) KillTimer(g_nTimerId);
+    QDialog::done(result);
+}
+
 void CZN62Dlg::OnOK() {
     // Enter does nothing: a technician pressing it after typing a value must
     // not close the tool or send anything.

@@ -26,8 +26,8 @@ bool HasNumberedEdits(const DialogAccess& dlg) {
     return dlg.HasControl(kNumberEditId) && dlg.HasControl(kNumberValueEditId);
 }
 
-void TellNumberedTooLong() {
-    AppMessageBox("Numbered value: the number and value are too long and were not sent.");
+void TellNumberedTooLong(std::string_view what) {
+    AppMessageBox(std::string("Numbered value: ") + std::string(what) + " too long; nothing was sent.");
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void ReadNumberedValue(DialogAccess& dlg) {
     if (!HasNumberedEdits(dlg)) return;
     const std::string payload = std::string(kNumberedRead) + dlg.ControlBytes(kNumberEditId);
     if (payload.size() + 1 > kNumberedStore) {
-        TellNumberedTooLong();
+        TellNumberedTooLong("the number is");
         return;
     }
     if (SendCommand(payload) == -1) return;
@@ -89,7 +89,7 @@ void WriteNumberedValue(DialogAccess& dlg) {
     const std::string payload = std::string(kNumberedWrite) + dlg.ControlBytes(kNumberEditId) +
                                 " " + dlg.ControlBytes(kNumberValueEditId);
     if (payload.size() + 1 > kNumberedStore) {
-        TellNumberedTooLong();
+        TellNumberedTooLong("the number and value together are");
         return;
     }
     SendAndIgnoreReply(payload, kNumberedStore);

@@ -1,5 +1,6 @@
 #include "settings/text_rules.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "link/codecs.h"

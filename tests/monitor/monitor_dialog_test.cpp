@@ -1,0 +1,146 @@
+// MONITOR in the real dialog with its real timer, against the simulator on a
+// pseudo-terminal, on Qt's offscreen platform.
+#include <QAbstractButton>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "link/app_message.h"
+#include "link/comm_port.h"
+#include "monitor/data_log.h"
+#include "res/dialog_template.h"
+#include "tests/monitor/monitor_fakes.h"
+#include "tests/support/running_sim.h"
+
+using zn84::CZN62Dlg;
+namespace ctl = zn84::ctl;
+
+namespace {
+
+void Click(CZN62Dlg& dlg, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    button->click();
+}
+
+QList<int> EnabledPushButtons(const CZN62Dlg& dlg) {
+    QList<int> ids;
+    for (const auto& control : zn84::MainDialogTemplate().controls) {
+        if (control.kind == zn84::ControlKind::kPushButton &&
+            dlg.GetDlgItem(control.id)->isEnabled()) {
+            ids << control.id;
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Message boxes that keep the event loop turning while they are "open", as a
+// real box does, and note what they said.
+class SpinningMessages {
+public:
+    explicit SpinningMessages(int openMs)
+        : previous_(zn84::SetAppMessageHandler([this, openMs](std::string_view text) {
+              texts.emplace_back(text);
+              QTest::qWait(openMs);
+          })) {}
+    ~SpinningMessages() { zn84::SetAppMessageHandler(previous_); }
+    SpinningMessages(const SpinningMessages&) = delete;
+    SpinningMessages& operator=(const SpinningMessages&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    zn84::AppMessageHandler previous_;
+};
+
+}  // namespace
+
+class MonitorDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { zn84::test::ResetMonitorState(logs_.Path()); }
+    void cleanup() {
+        zn84::CloseCommPort();
+        zn84::test::ResetMonitorState("");
+        for (const std::string& name : logs_.Files()) ::unlink((logs_.Path() + "/" + name).c_str());
+    }
+
+    void showsSamplesAndStopsOnceWhenTheLineGoes() {
+        zn84::test::RunningSim sim;
+        CZN62Dlg dlg;
+        SpinningMessages messages(700);
+        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(sim.Device()));
+        Click(dlg, ctl::kOpen);
+
+        Click(dlg, ctl::kMonitor);
+        QCOMPARE(dlg.GetDlgItemText(ctl::kMonitor), QStringLiteral("Mon Stop"));
+        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kMonitor}));
+        QTest::qWait(1500);
+        // One sample per 500 ms: the first reply is read at 500 ms.
+        QVERIFY2(sim.Server().RepliesSent() >= 2 && sim.Server().RepliesSent() <= 4,
+                 qPrintable(QString::number(sim.Server().RepliesSent())));
+        const QString text = dlg.GetDlgItemText(ctl::kMonitorText);
+        QVERIFY2(text.startsWith(QStringLiteral("Atmospheric pressure\t")), qPrintable(text));
+        // Thirteen engine lines, an empty one, the two default sensors and
+        // the heartbeat.
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 18);
+        QVERIFY(lines[6].startsWith(QStringLiteral("Head temperature\t")));
+        QVERIFY(lines[6].endsWith(QStringLiteral(" \u00B0C")));
+        QVERIFY(lines[13].isEmpty());
+        QVERIFY(lines[15].startsWith(QStringLiteral("Current2 ( Power generation )\t")));
+        QVERIFY(lines[16] == QStringLiteral("*") || lines[16] == QStringLiteral("-"));
+        QVERIFY(!dlg.GetDlgItemText(ctl::kTotalTime).isEmpty());
+        QVERIFY(!dlg.GetDlgItemText(ctl::kTotalFuel).isEmpty());
+        QVERIFY(messages.texts.empty());
+
+        // The adapter is pulled after the next reply: the monitor sends into
+        // a dead line, times out once, and stops. Ticks that come while the
+        // box is up are dropped, so there is no second box.
+        zn84::sim::FaultOptions unplug;
+        unplug.hangupAfter = 1;
+        sim.Server().SetFaults(unplug);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.GetDlgItemText(ctl::kMonitor), QStringLiteral("Mon Start"),
+                                  10000);
+        QCOMPARE(messages.texts, std::vector<std::string>{"RES TO"});
+        QCOMPARE(EnabledPushButtons(dlg),
+                 (QList<int>{ctl::kExit, ctl::kClose, ctl::kRead, ctl::kThClose, ctl::kThOpen,
+                             ctl::kThIdle, ctl::kThReturn, ctl::kSaveSettings,
+                             ctl::kInitializeSettings, ctl::kMonitor, ctl::kBuzzOff}));
+        QVERIFY(!zn84::g_bMonitoring);
+        QTest::qWait(600);
+        QCOMPARE(messages.texts.size(), std::size_t{1});
+    }
+
+    void exitClosesTheLog() {
+        if (zn84::g_cLogSwitch != '1') QSKIP("data log not built in (ZN84_DATA_LOG)");
+        zn84::test::RunningSim sim;
+        CZN62Dlg dlg;
+        SpinningMessages messages(0);
+        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(sim.Device()));
+        Click(dlg, ctl::kOpen);
+        Click(dlg, ctl::kMonitor);
+        QTRY_VERIFY_WITH_TIMEOUT(zn84::g_nSampleCount >= 2, 5000);
+        QVERIFY(zn84::g_hLogFile != platform::kInvalidFile);
+
+        Click(dlg, ctl::kExit);
+        QCOMPARE(zn84::g_hLogFile, platform::kInvalidFile);
+        QVERIFY(!dlg.isVisible());
+        const auto files = logs_.Files();
+        QCOMPARE(files.size(), std::size_t{1});
+        const std::string file = logs_.Read(files.front());
+        QVERIFY(file.size() > zn84::kLogHeader.size() + 2);
+        QCOMPARE(file.substr(file.size() - 3), std::string("\r\n", 2) + '\0');
+        QVERIFY(messages.texts.empty());
+    }
+
+private:
+    zn84::test::MonitorTempDir logs_;
+};
+
+QTEST_MAIN(MonitorDialogTest)
+#include "monitor_dialog_test.moc"

@@ -1,0 +1,180 @@
+// The settings handlers behind the real dialog on Qt's offscreen platform:
+// its widgets as the controls, its command map, its message boxes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "link/app_message.h"
+#include "link/comm_port.h"
+#include "res/dialog_template.h"
+#include "tests/settings/scripted_controller.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/recording_peer.h"
+#include "tests/support/running_sim.h"
+
+using zn84::CZN62Dlg;
+namespace ctl = zn84::ctl;
+
+namespace {
+
+void Click(CZN62Dlg& dlg, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
+    QVERIFY(button);
+    button->click();
+}
+
+void Type(CZN62Dlg& dlg, int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void OpenPort(CZN62Dlg& dlg, const std::string& device) {
+    dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(device));
+    Click(dlg, ctl::kOpen);
+    QVERIFY(zn84::g_hComm != platform::kInvalidPort);
+}
+
+// Presses Enter in the next modal box as soon as it is up (it runs its own
+// event loop), and keeps the box's text. Gives up after about three seconds.
+void PressEnterInNextBox(std::shared_ptr<QString> text, int triesLeft = 300) {
+    QTimer::singleShot(10, [text, triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0) PressEnterInNextBox(text, triesLeft - 1);
+            return;
+        }
+        *text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+}
+
+// Answers the confirmations OK while it lives.
+struct ConfirmOk {
+    ConfirmOk() : previous(zn84::SetAppConfirmHandler([](std::string_view) { return true; })) {}
+    ~ConfirmOk() { zn84::SetAppConfirmHandler(previous); }
+    zn84::AppConfirmHandler previous;
+};
+
+}  // namespace
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { zn84::CloseCommPort(); }
+
+    void readSaveAndReadBack() {
+        zn84::test::RunningSim sim;
+        CZN62Dlg dlg;
+        zn84::test::RecordedMessages messages;  // after the dialog: it installs its own boxes
+        OpenPort(dlg, sim.Device());
+
+        Click(dlg, ctl::kRead);
+        QCOMPARE(dlg.GetDlgItemText(ctl::kThrottleClosed), QStringLiteral("1100"));
+        QCOMPARE(dlg.GetDlgItemText(1021), QStringLiteral("122"));
+        QCOMPARE(dlg.GetDlgItemText(ctl::kIdentification),
+                 QStringLiteral("ZN84E  V107  00412783      "));
+        QCOMPARE(dlg.GetDlgItemText(ctl::kStarterChannel), QStringLiteral("2"));
+        QVERIFY(dlg.IsDlgButtonChecked(ctl::kPwm));
+        QVERIFY(!dlg.GetDlgItem(ctl::kThrottleChannel)->isEnabled());
+        QVERIFY(dlg.GetDlgItemText(ctl::kTotalFuel).endsWith(QStringLiteral("\r\n")));
+
+        Type(dlg, ctl::kThrottleClosed, QStringLiteral("1234"));
+        Type(dlg, 1020, QStringLiteral("99"));
+        Click(dlg, ctl::kSbus);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kStarterChannel))->setCurrentIndex(16);
+        {
+            ConfirmOk ok;
+            Click(dlg, ctl::kSaveSettings);
+        }
+        QVERIFY2(messages.texts.empty(), messages.texts.empty() ? "" : messages.texts[0].c_str());
+
+        // Clear what Save's own READ filled in, so that only a new READ can
+        // bring the values back.
+        dlg.SetDlgItemText(ctl::kThrottleClosed, QString());
+        dlg.SetDlgItemText(1020, QString());
+        Click(dlg, ctl::kPwm);
+        Click(dlg, ctl::kRead);
+        QCOMPARE(dlg.GetDlgItemText(ctl::kThrottleClosed), QStringLiteral("1234"));
+        QCOMPARE(dlg.GetDlgItemText(1020), QStringLiteral("99"));
+        QCOMPARE(dlg.GetDlgItemText(ctl::kStarterChannel), QStringLiteral("17"));
+        QVERIFY(dlg.IsDlgButtonChecked(ctl::kSbus));
+        QVERIFY(!dlg.IsDlgButtonChecked(ctl::kPwm));
+        QVERIFY(dlg.GetDlgItem(ctl::kThrottleChannel)->isEnabled());
+        QCOMPARE(sim.Server().WithModel(
+                     [](zn84::sim::ControllerModel& m) { return m.Permanent().throttleClosedUs; }),
+                 1234);
+        QVERIFY(messages.texts.empty());
+    }
+
+    void enterOnTheConfirmationCancels() {
+        zn84::test::RunningSim sim;
+        CZN62Dlg dlg;
+        zn84::test::RecordedMessages messages;
+        OpenPort(dlg, sim.Device());
+
+        for (int button : {ctl::kSaveSettings, ctl::kInitializeSettings}) {
+            auto asked = std::make_shared<QString>();
+            PressEnterInNextBox(asked);
+            Click(dlg, button);
+            QVERIFY2(asked->endsWith(QStringLiteral("settings ?")), qPrintable(*asked));
+        }
+        QCOMPARE(sim.Server().RepliesSent(), 0u);
+        QVERIFY(messages.texts.empty());
+    }
+
+    void buttonsAndCommandsSendTheirSettings() {
+        zn84::test::ScriptedController controller;
+        zn84::test::RecordingPeer peer(controller.Responder());
+        CZN62Dlg dlg;
+        zn84::test::RecordedMessages messages;
+        OpenPort(dlg, peer.Device());
+        dlg.SetDlgItemText(ctl::kThrottleClosed, QStringLiteral("1100"));
+        dlg.SetDlgItemText(ctl::kThrottleIdle, QStringLiteral("1250"));
+        dlg.SetDlgItemText(ctl::kThrottleOpen, QStringLiteral("1900"));
+        dlg.SetDlgItemText(ctl::kThrottleStart, QStringLiteral("30"));
+        dlg.SetDlgItemText(ctl::kIdlingSpeed, QStringLiteral("2800"));
+        dlg.SetDlgItemText(ctl::kMaxSpeed, QStringLiteral("7000"));
+
+        Click(dlg, ctl::kThClose);
+        Click(dlg, ctl::kThIdle);
+        Click(dlg, ctl::kThOpen);
+        Click(dlg, ctl::kThReturn);
+        Click(dlg, ctl::kBuzzOff);
+        Click(dlg, ctl::kRs485);
+        // Commands no control carries; 1044 and 1045 have no edits to use.
+        for (int id : {1034, 1047, 1085, 1072, 1044, 1045}) dlg.OnCommand(id);
+        QCOMPARE(peer.Commands(),
+                 (std::vector<std::string>{"tl 1100", "ti 1250", "th 1900", "tf", "bzoff", "ts 30",
+                                           "is 2800", "ms 7000", "thrcw "}));
+
+        peer.Clear();
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kFuelTrimChannel))->setCurrentIndex(9);
+        {
+            ConfirmOk ok;
+            Click(dlg, ctl::kSaveSettings);
+        }
+        const auto sent = peer.Commands();
+        QVERIFY(sent.size() > 17);
+        const std::vector<std::string> writes(sent.begin(), sent.begin() + 17);
+        QCOMPARE(writes,
+                 (std::vector<std::string>{
+                     "tl2 1100", "ti2 1250", "th2 1900", "ts2 30", "is 2800", "ms 7000", "fsr ",
+                     "fsi ", "ft ", "hta " + std::string(16, ' '), "ha " + std::string(13, ' '),
+                     "thrcw ", "strcw ", "trmcw 10", "kilcw ", "commw 2", "ppw9417"}));
+        QVERIFY(messages.texts.empty());
+    }
+};
+
+QTEST_MAIN(SettingsDialogTest)
+#include "settings_dialog_test.moc"
