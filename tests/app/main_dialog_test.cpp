@@ -1,6 +1,7 @@
 // The main dialog with its real widgets on Qt's offscreen platform, opening
 // the simulator's pseudo-terminal through the real port code.
 #include "app/main_dialog.h"
+#include "tests/support/dialog_helpers.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include "tests/support/running_sim.h"
 
 using zn84::CZN62Dlg;
+using zn84::test::Click;
+using zn84::test::EnabledPushButtons;
 namespace ctl = zn84::ctl;
 
 namespace {
@@ -29,24 +32,6 @@ std::map<int, bool> EnabledStates(const CZN62Dlg& dlg) {
         states[control.id] = dlg.GetDlgItem(control.id)->isEnabled();
     }
     return states;
-}
-
-QList<int> EnabledPushButtons(const CZN62Dlg& dlg) {
-    QList<int> ids;
-    for (const auto& control : zn84::MainDialogTemplate().controls) {
-        if (control.kind == zn84::ControlKind::kPushButton &&
-            dlg.GetDlgItem(control.id)->isEnabled()) {
-            ids << control.id;
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-void Click(CZN62Dlg& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
-    QVERIFY(button);
-    button->click();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "monitor/data_log.h"
@@ -14,28 +15,11 @@
 #include "tests/support/running_sim.h"
 
 using zn84::CZN62Dlg;
+using zn84::test::Click;
+using zn84::test::EnabledPushButtons;
 namespace ctl = zn84::ctl;
 
 namespace {
-
-void Click(CZN62Dlg& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
-    QVERIFY(button);
-    QVERIFY(button->isEnabled());
-    button->click();
-}
-
-QList<int> EnabledPushButtons(const CZN62Dlg& dlg) {
-    QList<int> ids;
-    for (const auto& control : zn84::MainDialogTemplate().controls) {
-        if (control.kind == zn84::ControlKind::kPushButton &&
-            dlg.GetDlgItem(control.id)->isEnabled()) {
-            ids << control.id;
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
 
 // Message boxes that keep the event loop turning while they are "open", as a
 // real box does, and note what they said.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "res/dialog_template.h"
@@ -21,15 +22,10 @@
 #include "tests/support/running_sim.h"
 
 using zn84::CZN62Dlg;
+using zn84::test::Click;
 namespace ctl = zn84::ctl;
 
 namespace {
-
-void Click(CZN62Dlg& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
-    QVERIFY(button);
-    button->click();
-}
 
 void Type(CZN62Dlg& dlg, int id, const QString& text) {
     auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
