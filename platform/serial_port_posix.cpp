@@ -41,8 +41,9 @@ bool IsControllerLine(const termios& t) {
     return (t.c_iflag & iflagOff) == 0 && (t.c_oflag & OPOST) == 0 &&
            (t.c_lflag & lflagOff) == 0 && (t.c_cflag & CSIZE) == CS8 &&
            (t.c_cflag & (PARENB | CSTOPB | CRTSCTS)) == 0 &&
-           (t.c_cflag & (CLOCAL | CREAD)) == (CLOCAL | CREAD) && cfgetispeed(&t) == B38400 &&
-           cfgetospeed(&t) == B38400 && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+           (t.c_cflag & (CLOCAL | CREAD)) == (CLOCAL | CREAD) && cfgetospeed(&t) == B38400 &&
+           // Some drivers report an input speed of 0, meaning "as output".
+           (cfgetispeed(&t) == B38400 || cfgetispeed(&t) == B0) && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
 }
 
 }  // namespace
