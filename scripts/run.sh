@@ -28,15 +28,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
-sim_log=$(mktemp)
-"$build"/sim/zn84-sim --link "$port" >"$sim_log" 2>&1 &
-sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$sim_log"' EXIT
-# Wait until the simulator has named its device.
-for _ in $(seq 100); do
-    grep -q "device" "$sim_log" && break
-    sleep 0.05
-done
-echo "Simulator running on $(head -n1 "$sim_log" | awk '{print $NF}')."
+source scripts/sim_background.sh
+start_sim "$build"/sim/zn84-sim --link "$port"
+echo "Simulator running on $SIM_DEVICE."
 echo "In the tool's port box, type:  $port   and press Open."
 "$tool"

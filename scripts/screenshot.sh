@@ -11,13 +11,7 @@ cmake --build build --target dialog_screenshot zn84-sim
 export QT_QPA_PLATFORM=offscreen
 build/tools/dialog_screenshot docs/dialog.png
 
-sim_out=$(mktemp)
-build/sim/zn84-sim >"$sim_out" &
-sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$sim_out"' EXIT
-for _ in $(seq 100); do
-    grep -q "device" "$sim_out" && break
-    sleep 0.05
-done
-build/tools/dialog_screenshot docs/monitoring.png "$(head -n1 "$sim_out" | awk '{print $NF}')"
+source scripts/sim_background.sh
+start_sim build/sim/zn84-sim
+build/tools/dialog_screenshot docs/monitoring.png "$SIM_DEVICE"
 echo "wrote docs/dialog.png and docs/monitoring.png"
