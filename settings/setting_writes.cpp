@@ -24,10 +24,11 @@ void TellTooLong(std::string_view label, std::size_t room, bool several) {
 
 }  // namespace
 
-void SendAndIgnoreReply(std::string_view payload, std::uint16_t replyStore) {
-    if (SendCommand(payload) == -1) return;
+bool SendAndIgnoreReply(std::string_view payload, std::uint16_t replyStore) {
+    if (SendCommand(payload) == -1) return false;
     std::vector<std::uint8_t> reply(replyStore);
     ReceiveReply(reply.data(), replyStore);
+    return true;
 }
 
 void SendEditValue(DialogAccess& dlg, std::string_view prefix, int controlId,

@@ -41,7 +41,8 @@ void WriteTable(DialogAccess& dlg, const TableSetting& table);
 void SelectInterface(DialogAccess& dlg, int radioId);
 
 // Sends a payload that is already known to fit, then receives one reply
-// into a store of `replyStore` bytes and ignores it.
-void SendAndIgnoreReply(std::string_view payload, std::uint16_t replyStore);
+// into a store of `replyStore` bytes and ignores it. False when the command
+// could not be sent (no port open); a missing reply still counts as sent.
+bool SendAndIgnoreReply(std::string_view payload, std::uint16_t replyStore);
 
 }  // namespace zn84

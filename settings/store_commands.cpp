@@ -16,10 +16,7 @@ namespace {
 // The controller stores what it was sent only on the store command, and READ
 // then shows what it really holds.
 void SendThenRead(DialogAccess& dlg, std::string_view command) {
-    if (SendCommand(command) == -1) return;
-    std::array<std::uint8_t, kOneShotReplyStore> reply{};
-    ReceiveReply(reply.data(), kOneShotReplyStore);
-    ReadSettings(dlg);
+    if (SendAndIgnoreReply(command, kOneShotReplyStore)) ReadSettings(dlg);
 }
 
 bool HasNumberedEdits(const DialogAccess& dlg) {
