@@ -1,6 +1,7 @@
 #include "link/comm_port.h"
 
 #include "link/app_message.h"
+#include "link/port_messages.h"
 
 namespace zn84 {
 
@@ -14,10 +15,24 @@ std::string PortNameFromBoxText(const std::string& boxText) {
 
 namespace {
 
+std::string s_device;
+bool s_gone = false;
+
+PortGoneHandler& GoneHandler() {
+    static PortGoneHandler handler;
+    return handler;
+}
+
+void TellOpenFailure(OpenStage stage) {
+    const int error = platform::LastPortError();
+    AppMessageBox(OpenFailureMessage(stage, s_device, platform::ClassifyPortError(error),
+                                     error != 0 ? platform::PortErrorText(error) : std::string()));
+}
+
 // The message comes first and the handle is released after the user has
 // closed the box, so nothing else can grab the port in between.
-bool FailOpen(const char* message) {
-    AppMessageBox(message);
+bool FailOpen(OpenStage stage) {
+    TellOpenFailure(stage);
     platform::ClosePort(g_hComm);
     g_hComm = platform::kInvalidPort;
     return false;
@@ -26,19 +41,18 @@ bool FailOpen(const char* message) {
 }  // namespace
 
 bool OpenCommPort(const std::string& boxText) {
-    const std::string device = platform::DeviceNameForPort(PortNameFromBoxText(boxText));
-
     CloseCommPort();
-    g_hComm = platform::OpenDevice(device);
+    s_device = platform::DeviceNameForPort(PortNameFromBoxText(boxText));
+    g_hComm = platform::OpenDevice(s_device);
     if (g_hComm == platform::kInvalidPort) {
-        AppMessageBox("Open Err1");
+        TellOpenFailure(OpenStage::kOpen);
         return false;
     }
 
     platform::LineSettings line{};
-    if (!platform::GetLineSettings(g_hComm, line)) return FailOpen("Open Err2");
+    if (!platform::GetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kLineSettings);
     platform::SetControllerLine(line);
-    if (!platform::SetLineSettings(g_hComm, line)) return FailOpen("Open Err3");
+    if (!platform::SetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kSetLine);
 
     platform::SetPollingTimeouts(g_hComm);
     platform::RaiseDtr(g_hComm);
@@ -47,9 +61,26 @@ bool OpenCommPort(const std::string& boxText) {
 }
 
 void CloseCommPort() {
+    s_gone = false;
     if (g_hComm == platform::kInvalidPort) return;
     platform::ClosePort(g_hComm);
     g_hComm = platform::kInvalidPort;
 }
+
+const std::string& CommPortDevice() { return s_device; }
+
+PortGoneHandler SetPortGoneHandler(PortGoneHandler handler) {
+    PortGoneHandler previous = std::move(GoneHandler());
+    GoneHandler() = std::move(handler);
+    return previous;
+}
+
+void CloseGoneCommPort() {
+    CloseCommPort();
+    s_gone = true;
+    if (GoneHandler()) GoneHandler()();
+}
+
+bool CommPortHasGone() { return s_gone; }
 
 }  // namespace zn84

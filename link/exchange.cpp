@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/frame.h"
+#include "link/port_messages.h"
 #include "platform/clock.h"
 
 namespace zn84 {
@@ -15,21 +17,43 @@ constexpr std::uint32_t kPacingMs = 10;
 constexpr std::uint32_t kRetryPauseMs = 100;
 constexpr int kWriteAttempts = 5;
 
+// After a reply window ran out, the rest of that reply may still be on its
+// way. Before the next command, whatever arrives is thrown away until the
+// line has been quiet this long, but never for longer than the limit (a line
+// that never goes quiet must not stop the tool).
+constexpr std::uint32_t kQuietLineMs = 100;
+constexpr std::uint32_t kMaxDrainMs = 1500;
+bool s_drainBeforeNextCommand = false;
+
 bool PortClosed() {
     if (g_hComm != platform::kInvalidPort) return false;
-    AppMessageBox("Open Err10");
+    // After the device went away the user has been told once already.
+    if (!CommPortHasGone()) AppMessageBox("Open Err10");
     return true;
 }
 
+enum class Next { kByte, kTimedOut, kGone };
+
 // Reads the next byte of a stage whose window opened at `start`. A byte that
-// is already waiting is taken even at the very end of the window; false once
-// more than the window has passed with no byte.
-bool NextByte(std::uint32_t start, std::uint8_t& byte) {
+// is already waiting is taken even at the very end of the window.
+Next NextByte(std::uint32_t start, std::uint8_t& byte) {
     for (;;) {
         const std::uint32_t elapsed = platform::MilliClock() - start;
         const std::uint32_t wait = elapsed > kReplyWindowMs ? 0 : kReplyWindowMs + 1 - elapsed;
-        if (platform::ReadPortByte(g_hComm, byte, wait) == 1) return true;
-        if (platform::MilliClock() - start > kReplyWindowMs) return false;
+        const int got = platform::ReadPortByte(g_hComm, byte, wait);
+        if (got == 1) return Next::kByte;
+        if (got == platform::kPortGone) return Next::kGone;
+        if (platform::MilliClock() - start > kReplyWindowMs) return Next::kTimedOut;
+    }
+}
+
+// Discards a late reply: reads until the line has been quiet for
+// kQuietLineMs, or kMaxDrainMs have passed.
+void DrainLateReply() {
+    const std::uint32_t start = platform::MilliClock();
+    std::uint8_t byte = 0;
+    while (platform::MilliClock() - start < kMaxDrainMs) {
+        if (platform::ReadPortByte(g_hComm, byte, kQuietLineMs) != 1) return;
     }
 }
 
@@ -51,7 +75,12 @@ long WritePortRetry(const std::uint8_t* bytes, std::size_t count) {
 std::int16_t SendCommand(const std::uint8_t* payload, std::uint16_t length) {
     if (PortClosed()) return -1;
     // Throws away any late reply to an earlier command, so the next reply read
-    // belongs to this command.
+    // belongs to this command. The purge alone only catches what has already
+    // arrived; after a time-out the rest may still be coming.
+    if (s_drainBeforeNextCommand) {
+        s_drainBeforeNextCommand = false;
+        DrainLateReply();
+    }
     platform::PurgePort(g_hComm);
     const std::uint8_t stx = kStx;
     const std::uint8_t tail[2] = {kEtx, ComputeBcc(payload, length)};
@@ -76,22 +105,29 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity) {
     auto terminate = [&] {
         if (capacity > 0) store[std::min(received, room)] = 0;
     };
-    auto timedOut = [&]() -> std::int16_t {
+    auto failed = [&](Next why) -> std::int16_t {
         terminate();
-        AppMessageBox("RES TO");
+        if (why == Next::kGone) {
+            const std::string message = PortGoneMessage(CommPortDevice());
+            CloseGoneCommPort();
+            AppMessageBox(message);
+        } else {
+            s_drainBeforeNextCommand = true;
+            AppMessageBox("RES TO");
+        }
         return -1;
     };
 
     std::uint8_t byte = 0;
     const std::uint32_t t0 = platform::MilliClock();
     do {
-        if (!NextByte(t0, byte)) return timedOut();
+        if (const Next n = NextByte(t0, byte); n != Next::kByte) return failed(n);
     } while (byte != kStx);  // noise before the frame is dropped
 
     const std::uint32_t t1 = platform::MilliClock();
     std::uint8_t check = 0;
     for (;;) {
-        if (!NextByte(t1, byte)) return timedOut();
+        if (const Next n = NextByte(t1, byte); n != Next::kByte) return failed(n);
         check ^= byte;
         if (byte == kEtx) break;
         if (received < room) store[received] = byte;
@@ -100,7 +136,7 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity) {
 
     const std::uint32_t t2 = platform::MilliClock();
     std::uint8_t bcc = 0;
-    if (!NextByte(t2, bcc)) return timedOut();
+    if (const Next n = NextByte(t2, bcc); n != Next::kByte) return failed(n);
 
     terminate();
     if (bcc != check) return 0;

@@ -75,13 +75,20 @@ void CreateDataLog() {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
 
     platform::CreateResult result = platform::CreateResult::kExists;
+    std::string path;
     for (int attempt = 0; attempt < kNameAttempts && result == platform::CreateResult::kExists;
          ++attempt) {
-        result = platform::CreateNewFile(folder + LogFileName(now, attempt), g_hLogFile);
+        path = folder + LogFileName(now, attempt);
+        result = platform::CreateNewFile(path, g_hLogFile);
     }
     if (result != platform::CreateResult::kCreated) {
         g_hLogFile = platform::kInvalidFile;
-        AppMessageBox("Create File Error");
+        const std::string reason = result == platform::CreateResult::kExists
+                                       ? "a file of that name already exists"
+                                       : platform::LastFileErrorText();
+        AppMessageBox("Create File Error\n" + path + ": " + reason +
+                      ".\nMonitoring goes on without a data log. Make the folder writable, or "
+                      "free some space, and start the monitor again.");
         return;
     }
     g_logBytes = 0;

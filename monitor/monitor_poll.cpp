@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "link/comm_port.h"
 #include "link/exchange.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
@@ -47,8 +48,12 @@ void StopMonitor(DialogAccess& dlg, MonitorTimer& timer) {
     timer.KillTimer(g_nTimerId);
     g_bMonitoring = false;
     dlg.SetControlBytes(ctl::kMonitor, "Mon Start");
-    dlg.EnableControl(ctl::kOpen, false);  // the port is still open
-    for (int id : kExchangeButtons) dlg.EnableControl(id, true);
+    // The port is still open, unless its device went away and the link
+    // closed it: then the dialog already shows the closed state.
+    if (!CommPortHasGone()) {
+        dlg.EnableControl(ctl::kOpen, false);
+        for (int id : kExchangeButtons) dlg.EnableControl(id, true);
+    }
     CloseDataLog();
 }
 

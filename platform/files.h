@@ -26,7 +26,9 @@ enum class CreateResult { kCreated, kExists, kFailed };
 
 // Creates a new file for writing, never touching an existing one of that
 // name (that gives kExists). Other programs may not write to it meanwhile.
+// After kFailed, LastFileErrorText() says why in the system's words.
 CreateResult CreateNewFile(const std::string& path, FileHandle& handle);
+std::string LastFileErrorText();
 
 // Writes all bytes, or as many as the system takes before failing (disk
 // full, device gone). Returns the count written.

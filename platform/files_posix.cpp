@@ -4,10 +4,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/files.h"
 
 namespace platform {
+namespace {
+
+thread_local int t_lastFileError = 0;
+
+}  // namespace
 
 std::string ExecutableFolder() {
     char path[PATH_MAX];
@@ -19,10 +25,15 @@ std::string ExecutableFolder() {
 
 CreateResult CreateNewFile(const std::string& path, FileHandle& handle) {
     handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (handle < 0) return errno == EEXIST ? CreateResult::kExists : CreateResult::kFailed;
+    if (handle < 0) {
+        t_lastFileError = errno;
+        return errno == EEXIST ? CreateResult::kExists : CreateResult::kFailed;
+    }
     ::flock(handle, LOCK_EX | LOCK_NB);  // advisory: keeps cooperating writers off
     return CreateResult::kCreated;
 }
+
+std::string LastFileErrorText() { return std::strerror(t_lastFileError); }
 
 std::size_t WriteAll(FileHandle file, const void* bytes, std::size_t count) {
     const auto* p = static_cast<const char*>(bytes);

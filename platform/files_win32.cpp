@@ -1,9 +1,16 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/system_error_win32.h"
 #include "platform/widen_win32.h"
 
 namespace platform {
+namespace {
+
+thread_local DWORD t_lastFileError = 0;
+
+}  // namespace
+
 std::string ExecutableFolder() {
     wchar_t path[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -21,8 +28,11 @@ CreateResult CreateNewFile(const std::string& path, FileHandle& handle) {
     handle = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return CreateResult::kCreated;
-    return GetLastError() == ERROR_FILE_EXISTS ? CreateResult::kExists : CreateResult::kFailed;
+    t_lastFileError = GetLastError();
+    return t_lastFileError == ERROR_FILE_EXISTS ? CreateResult::kExists : CreateResult::kFailed;
 }
+
+std::string LastFileErrorText() { return SystemErrorText(t_lastFileError); }
 
 std::size_t WriteAll(FileHandle file, const void* bytes, std::size_t count) {
     DWORD written = 0;

@@ -32,7 +32,9 @@ using LineSettings = termios;
 std::string DeviceNameForPort(const std::string& portName);
 
 // Opens the device for exclusive read/write use. kInvalidPort on failure;
-// LastPortError() then tells why.
+// LastPortError() then tells why. The device's line settings as they were
+// are kept, and ClosePort puts them back: a device opened by mistake (a
+// terminal, another program's port) is not left changed.
 PortHandle OpenDevice(const std::string& deviceName);
 
 // Reads the device's current line settings. Fails when the device is not a
@@ -62,16 +64,29 @@ void PurgePort(PortHandle port);
 // number of bytes written, or -1 when the call failed.
 long WritePort(PortHandle port, const std::uint8_t* bytes, std::size_t count);
 
-// Waits up to `waitMs` for one byte. Returns 1 with the byte in `out`, or 0
-// when none arrived in time. A line that has gone away (adapter unplugged)
-// also gives 0, after the full wait, so callers never spin.
+// Waits up to `waitMs` for one byte. Returns 1 with the byte in `out`, 0
+// when none arrived in time, or kPortGone at once when the device has gone
+// away (adapter unplugged, line hung up): nothing can arrive on it any more.
+inline constexpr int kPortGone = -1;
 int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs);
 
+// Puts back the line settings the device had before OpenDevice, then closes
+// it.
 void ClosePort(PortHandle port);
 
 // The operating system's error code of the last failed call above, and its
 // text, for diagnostics.
 int LastPortError();
 std::string PortErrorText(int error);
+
+// What an error code from the calls above means to the person at the bench.
+enum class PortFault {
+    kNoDevice,      // nothing by that name: not plugged in, or renamed
+    kNoPermission,  // the user may not open serial ports
+    kInUse,         // another program, or another copy of the tool, has it
+    kNotSerial,     // the name is not a serial port
+    kOther,
+};
+PortFault ClassifyPortError(int error);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -14,6 +15,12 @@ namespace platform {
 namespace {
 
 thread_local int t_lastError = 0;
+
+// The line settings each open device had before we changed them, by handle.
+std::map<int, termios>& SavedLines() {
+    static std::map<int, termios> saved;
+    return saved;
+}
 
 bool Fail() {
     t_lastError = errno;
@@ -79,6 +86,8 @@ PortHandle OpenDevice(const std::string& deviceName) {
         return kInvalidPort;
     }
     ::ioctl(fd, TIOCEXCL);
+    termios before{};
+    if (::tcgetattr(fd, &before) == 0) SavedLines()[fd] = before;
     return fd;
 }
 
@@ -159,29 +168,33 @@ int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs) {
     for (;;) {
         const ssize_t n = ::read(port, &out, 1);
         if (n == 1) return 1;
-        const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            // End of file (hang-up; CLOCAL is set, so not a dropped carrier)
+            // or an error such as EIO/ENXIO: the device has gone, and nothing
+            // can arrive on this handle any more.
+            t_lastError = n == 0 ? EIO : errno;
+            return kPortGone;
+        }
         const std::uint32_t elapsed = MilliClock() - start;
         if (elapsed >= waitMs) return 0;
-        const std::uint32_t left = waitMs - elapsed;
-        if (!retry) {
-            // End of file or an error (EIO): the line has hung up. Nothing can
-            // arrive, so spend the wait asleep instead of spinning on read().
-            SleepMs(left);
-            return 0;
-        }
         pollfd p{port, POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(left));
+        const int r = ::poll(&p, 1, static_cast<int>(waitMs - elapsed));
         if (r > 0 && (p.revents & POLLIN) == 0) {
-            // POLLHUP/POLLERR/POLLNVAL without data: same as a hang-up.
-            const std::uint32_t spent = MilliClock() - start;
-            if (spent < waitMs) SleepMs(waitMs - spent);
-            return 0;
+            // POLLHUP/POLLERR/POLLNVAL without data.
+            t_lastError = (p.revents & POLLNVAL) != 0 ? EBADF : EIO;
+            return kPortGone;
         }
     }
 }
 
 void ClosePort(PortHandle port) {
     if (port == kInvalidPort) return;
+    if (const auto saved = SavedLines().find(port); saved != SavedLines().end()) {
+        // TCSADRAIN: the last command's bytes leave at the speed they were
+        // written at. A device that has gone fails this at once.
+        ::tcsetattr(port, TCSADRAIN, &saved->second);
+        SavedLines().erase(saved);
+    }
     // Clear exclusive mode first: when another process still holds the
     // terminal open (a simulator does), TIOCEXCL would outlive this close and
     // lock us out of our own next Open.
@@ -192,5 +205,25 @@ void ClosePort(PortHandle port) {
 int LastPortError() { return t_lastError; }
 
 std::string PortErrorText(int error) { return std::strerror(error); }
+
+PortFault ClassifyPortError(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case EIO:  // an on-board port name with no hardware behind it
+            return PortFault::kNoDevice;
+        case EACCES:
+        case EPERM:
+            return PortFault::kNoPermission;
+        case EBUSY:
+        case EWOULDBLOCK:  // flock: another copy of the tool holds it
+            return PortFault::kInUse;
+        case ENOTTY:
+            return PortFault::kNotSerial;
+        default:
+            return PortFault::kOther;
+    }
+}
 
 }  // namespace platform

@@ -1,6 +1,8 @@
+#include <map>
 #include <string>
 
 #include "platform/serial_port.h"
+#include "platform/system_error_win32.h"
 #include "platform/widen_win32.h"
 
 #include <mmsystem.h>
@@ -10,6 +12,32 @@ namespace {
 
 thread_local int t_lastError = 0;
 
+// What each open port had before we changed it, put back at close.
+struct SavedLine {
+    DCB state;
+    COMMTIMEOUTS timeouts;
+};
+std::map<HANDLE, SavedLine>& SavedLines() {
+    static std::map<HANDLE, SavedLine> saved;
+    return saved;
+}
+
+// ReadFile failures that mean the device itself has gone (USB adapter
+// unplugged), not a passing line error.
+bool MeansDeviceGone(DWORD error) {
+    switch (error) {
+        case ERROR_BAD_COMMAND:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_GEN_FAILURE:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_FILE_NOT_FOUND:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::string DeviceNameForPort(const std::string& portName) { return "\\\\.\\" + portName; }
@@ -18,7 +46,15 @@ PortHandle OpenDevice(const std::string& deviceName) {
     const std::wstring wide = Widen(deviceName);
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) t_lastError = static_cast<int>(GetLastError());
+    if (h == INVALID_HANDLE_VALUE) {
+        t_lastError = static_cast<int>(GetLastError());
+        return h;
+    }
+    SavedLine before{};
+    before.state.DCBlength = sizeof(DCB);
+    if (GetCommState(h, &before.state) && GetCommTimeouts(h, &before.timeouts)) {
+        SavedLines()[h] = before;
+    }
     return h;
 }
 
@@ -82,17 +118,50 @@ int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs) {
     const DWORD start = timeGetTime();
     for (;;) {
         DWORD got = 0;
-        if (ReadFile(port, &out, 1, &got, nullptr) && got == 1) return 1;
+        if (ReadFile(port, &out, 1, &got, nullptr)) {
+            if (got == 1) return 1;
+        } else {
+            const DWORD error = GetLastError();
+            if (MeansDeviceGone(error)) {
+                t_lastError = static_cast<int>(error);
+                return kPortGone;
+            }
+        }
         if (timeGetTime() - start >= waitMs) return 0;
     }
 }
 
 void ClosePort(PortHandle port) {
-    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+    if (port == INVALID_HANDLE_VALUE) return;
+    if (const auto saved = SavedLines().find(port); saved != SavedLines().end()) {
+        SetCommState(port, &saved->second.state);
+        SetCommTimeouts(port, &saved->second.timeouts);
+        SavedLines().erase(saved);
+    }
+    CloseHandle(port);
 }
 
 int LastPortError() { return t_lastError; }
 
-std::string PortErrorText(int error) { return "error " + std::to_string(error); }
+std::string PortErrorText(int error) { return SystemErrorText(static_cast<DWORD>(error)); }
+
+PortFault ClassifyPortError(int error) {
+    switch (static_cast<DWORD>(error)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_GEN_FAILURE:
+            return PortFault::kNoDevice;
+        case ERROR_ACCESS_DENIED:  // Windows' answer when another program has the port
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_BUSY:
+            return PortFault::kInUse;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED:
+            return PortFault::kNotSerial;
+        default:
+            return PortFault::kOther;
+    }
+}
 
 }  // namespace platform

@@ -67,6 +67,7 @@ extern const std::array<InterfaceChoice, 4> kInterfaces;
 // checked button winning.
 extern const std::array<InterfaceChoice, 4> kInterfaceWriteOrder;
 
+inline constexpr std::string_view kInterfaceLabel = "Communication I/F";
 inline constexpr std::string_view kInterfaceRead = "commr";
 inline constexpr std::string_view kInterfaceWrite = "commw ";
 inline constexpr std::uint16_t kInterfaceStore = 12;

@@ -7,20 +7,35 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/catalogue.h"
 #include "settings/dialog_access.h"
 
 namespace zn84 {
 
+// A value that may not be sent is refused: nothing of it goes out, and the
+// user is told why, naming the setting. With `refusals` given, the text is
+// added there instead of shown, so that Save can name every setting it left
+// out in one message at its end.
+using Refusals = std::vector<std::string>;
+
+// Why a box's text may not be sent, or an empty text when it may. An empty
+// box would ask the controller to take a value nobody chose; a byte outside
+// printable ASCII (STX and ETX among them, or what a pasted character
+// became) would break the frame or write a value nobody typed.
+std::string ValueProblem(std::string_view value);
+
 // Sends `prefix` followed by the control's text, then receives one reply and
-// ignores it. A payload that does not fit `commandStore` (with its NUL) is
-// not cut: nothing is sent and the user is told, naming `label`.
+// ignores it. A text that is empty, holds a byte outside printable ASCII, or
+// does not fit `commandStore` (with its NUL) is refused, never cut.
 void SendEditValue(DialogAccess& dlg, std::string_view prefix, int controlId,
-                   std::uint16_t commandStore, std::uint16_t replyStore, std::string_view label);
+                   std::uint16_t commandStore, std::uint16_t replyStore, std::string_view label,
+                   Refusals* refusals = nullptr);
 
 // The setting write of a single value, with its range check where it has one.
-void WriteValueSetting(DialogAccess& dlg, const ValueSetting& setting);
+void WriteValueSetting(DialogAccess& dlg, const ValueSetting& setting,
+                       Refusals* refusals = nullptr);
 
 // The live form of a throttle position, sent at once by its button.
 void SendLiveValue(DialogAccess& dlg, const ValueSetting& setting);
@@ -28,12 +43,14 @@ void SendLiveValue(DialogAccess& dlg, const ValueSetting& setting);
 // Hands the throttle back to the controller ("tf").
 void SendThrottleReturn();
 
-void WriteChannel(DialogAccess& dlg, const ChannelSetting& channel);
-void WriteCommInterface(DialogAccess& dlg);
+void WriteChannel(DialogAccess& dlg, const ChannelSetting& channel, Refusals* refusals = nullptr);
+// Refused while no interface button is checked.
+void WriteCommInterface(DialogAccess& dlg, Refusals* refusals = nullptr);
 
 // Appends the edit box's text and one blank to a table payload.
 void AppendEditField(std::string& payload, const DialogAccess& dlg, int editId);
-void WriteTable(DialogAccess& dlg, const TableSetting& table);
+// Sends all the table's values or, when any box may not be sent, none.
+void WriteTable(DialogAccess& dlg, const TableSetting& table, Refusals* refusals = nullptr);
 
 // A click on an interface radio button: that button checked, the others
 // not, and the channel lists enabled unless the interface is PWM. Sends

@@ -5,6 +5,7 @@
 
 #include "link/app_message.h"
 #include "link/codecs.h"
+#include "link/comm_port.h"
 #include "link/exchange.h"
 #include "settings/catalogue.h"
 #include "settings/read_settings.h"
@@ -29,23 +30,31 @@ void TellNumberedTooLong(std::string_view what) {
 
 }  // namespace
 
-void WriteAllSettings(DialogAccess& dlg) {
+void WriteAllSettings(DialogAccess& dlg, Refusals* refusals) {
     for (const ValueSetting* setting :
          {&settings::kThrottleClosed, &settings::kThrottleIdle, &settings::kThrottleOpen,
           &settings::kThrottleStart, &settings::kIdlingSpeed, &settings::kMaxSpeed,
           &settings::kEndOfStartingMode, &settings::kFuelIncreaseRate, &settings::kTrimCenter}) {
-        WriteValueSetting(dlg, *setting);
+        WriteValueSetting(dlg, *setting, refusals);
     }
-    WriteTable(dlg, settings::kHeadTempCompensation);
-    WriteTable(dlg, settings::kAltitudeCorrection);
-    for (const ChannelSetting& channel : kChannels) WriteChannel(dlg, channel);
-    WriteCommInterface(dlg);
+    WriteTable(dlg, settings::kHeadTempCompensation, refusals);
+    WriteTable(dlg, settings::kAltitudeCorrection, refusals);
+    for (const ChannelSetting& channel : kChannels) WriteChannel(dlg, channel, refusals);
+    WriteCommInterface(dlg, refusals);
 }
 
 void SaveSettings(DialogAccess& dlg) {
     if (!AppConfirm(kSaveQuestion)) return;
-    WriteAllSettings(dlg);
+    Refusals refusals;
+    WriteAllSettings(dlg, &refusals);
     SendThenRead(dlg, kStoreSettings);
+    // After the device went away, that one message says it all.
+    if (refusals.empty() || CommPortHasGone()) return;
+    // Told after the read-back, so the boxes already show what the
+    // controller holds for the settings named here.
+    std::string text = "These settings were not sent; the controller keeps its own values:";
+    for (const std::string& refusal : refusals) text += "\n" + refusal;
+    AppMessageBox(text);
 }
 
 void InitializeSettings(DialogAccess& dlg) {

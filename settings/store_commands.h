@@ -2,11 +2,13 @@
 // The one-shot commands: Save Settings, Initialize Settings, BUZZ OFF, and
 // the numbered-value read and write.
 #include "settings/dialog_access.h"
+#include "settings/setting_writes.h"
 
 namespace zn84 {
 
 // After an OK to "Save settings ?": the sixteen setting writes in their
-// fixed order, the store command, then READ.
+// fixed order, the store command, then READ. Settings that may not be sent
+// are left out and named together in one message at the end.
 void SaveSettings(DialogAccess& dlg);
 
 // After an OK to "Initialize settings ?": the initialise command, then READ.
@@ -19,7 +21,8 @@ void BuzzOff();
 void ReadNumberedValue(DialogAccess& dlg);
 void WriteNumberedValue(DialogAccess& dlg);
 
-// The sixteen setting writes alone, in Save Settings' order.
-void WriteAllSettings(DialogAccess& dlg);
+// The sixteen setting writes alone, in Save Settings' order. Refusals go to
+// `refusals`, or are shown one by one without it.
+void WriteAllSettings(DialogAccess& dlg, Refusals* refusals = nullptr);
 
 }  // namespace zn84

@@ -10,6 +10,7 @@
 
 #include "link/comm_port.h"
 #include "link/frame.h"
+#include "link/port_messages.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/recorded_messages.h"
 
@@ -122,14 +123,16 @@ TEST_F(ExchangeTest, EachStageTimesOutOnItsOwnWindow) {
         const char* what;
         Steps script;
         double minMs;
-        double maxMs;
     };
     const Case cases[] = {
-        {"silence", {}, 1000, 1100},
-        {"STX only", {{0, Bytes({0x02})}}, 1000, 1100},
-        {"no ETX", {{300, Bytes({0x02, '1', '2'})}}, 1300, 1400},
-        {"no BCC", {{300, Bytes({0x02, '1'})}, {300, Bytes({0x03})}}, 1600, 1700},
+        {"silence", {}, 1000},
+        {"STX only", {{0, Bytes({0x02})}}, 1000},
+        {"no ETX", {{300, Bytes({0x02, '1', '2'})}}, 1300},
+        {"no BCC", {{300, Bytes({0x02, '1'})}, {300, Bytes({0x03})}}, 1600},
     };
+    // A stage whose window started wrongly is a whole window (a second) off;
+    // anything less is the load of the machine running the test.
+    constexpr double kSlackMs = 900;
     for (const Case& c : cases) {
         messages.texts.clear();
         pty.PlayScript(c.script);
@@ -138,7 +141,7 @@ TEST_F(ExchangeTest, EachStageTimesOutOnItsOwnWindow) {
         EXPECT_EQ(ReceiveReply(store, sizeof store), -1) << c.what;
         const double ms = WallMs(start);
         EXPECT_GE(ms, c.minMs) << c.what;
-        EXPECT_LT(ms, c.maxMs) << c.what;
+        EXPECT_LT(ms, c.minMs + kSlackMs) << c.what;
         EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"}) << c.what;
         pty.WaitScript();
     }
@@ -193,30 +196,72 @@ TEST_F(ExchangeTest, OverlongRepliesNeverWritePastTheStore) {
     EXPECT_EQ(messages.texts.size(), 4u);  // the four frames without an ETX
 }
 
-TEST_F(ExchangeTest, HangUpMidFrameTimesOutWithoutBusyWaiting) {
+TEST_F(ExchangeTest, HangUpMidFrameFailsAtOnceAndClosesThePort) {
     pty.PlayScript({{50, Bytes({0x02, '1', '2'})}});
     pty.WaitScript();
     pty.CloseMaster();  // unplugged adapter
+    int gone = 0;
+    const PortGoneHandler previous = SetPortGoneHandler([&] { ++gone; });
 
     std::uint8_t store[12];
     const auto start = std::chrono::steady_clock::now();
-    const double cpuBefore = CpuMs();
     EXPECT_EQ(ReceiveReply(store, sizeof store), -1);
-    const double wall = WallMs(start);
-    const double cpu = CpuMs() - cpuBefore;
-    EXPECT_GE(wall, 1000.0);
-    EXPECT_LT(wall, 1100.0);
-    // A spinning read loop would burn the whole second.
-    EXPECT_LT(cpu, wall / 4) << "cpu " << cpu << " ms of " << wall << " ms";
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"});
+    // Nothing can arrive on a line that is gone: no reason to wait it out.
+    EXPECT_LT(WallMs(start), 900.0);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{PortGoneMessage(pty.SlavePath())});
+    EXPECT_EQ(g_hComm, platform::kInvalidPort);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(store[2], 0);  // what came is ended, as on a time-out
 
-    // Close and Open on a working line work again.
-    CloseCommPort();
+    // The rest of the operation fails quietly, and nothing is written.
+    EXPECT_EQ(SendCommand("tlr"), -1);
+    EXPECT_EQ(ReceiveReply(store, sizeof store), -1);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    SetPortGoneHandler(previous);
+
+    // Open on a working line works again.
     PtyPair other;
     ASSERT_TRUE(OpenCommPort(other.SlavePath()));
     other.PlayScript({{0, BuildFrame("OK")}});
     EXPECT_EQ(ReceiveReply(store, sizeof store), 1);
     other.WaitScript();
+}
+
+TEST_F(ExchangeTest, AfterATimeOutLateBytesAreDrainedBeforeTheNextCommand) {
+    // The first reply comes 100 ms after its window, the second promptly
+    // after the second command (which, drained, goes out at about 1230 ms).
+    pty.PlayScript({{1100, BuildFrame("LATE")}, {400, BuildFrame("NEW")}});
+    std::uint8_t store[12];
+    EXPECT_EQ(ReceiveReply(store, sizeof store), -1);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SendCommand("tlr"), 0);
+    // At least one quiet spell of 100 ms before the command went out.
+    EXPECT_GE(WallMs(start), 100.0);
+    EXPECT_EQ(ReceiveReply(store, sizeof store), 2);
+    EXPECT_STREQ(reinterpret_cast<char*>(store), "NEW");
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"});
+
+    // Only a failed receive drains: the next command goes straight out.
+    const auto again = std::chrono::steady_clock::now();
+    ASSERT_EQ(SendCommand("tlr"), 0);
+    // (A drain would take 100 ms of quiet plus the 30 ms of pacing.)
+    EXPECT_LT(WallMs(again), 125.0);
+}
+
+TEST_F(ExchangeTest, DrainGivesUpOnALineThatNeverGoesQuiet) {
+    std::uint8_t store[12];
+    EXPECT_EQ(ReceiveReply(store, sizeof store), -1);
+    Steps chatter;
+    for (int i = 0; i < 60; ++i) chatter.push_back({50, "x"});  // 3 s of noise
+    pty.PlayScript(chatter);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuBefore = CpuMs();
+    ASSERT_EQ(SendCommand("tlr"), 0);
+    const double took = WallMs(start);
+    const double cpu = CpuMs() - cpuBefore;
+    EXPECT_LT(cpu, took / 4) << "cpu " << cpu << " ms of " << took << " ms";
+    EXPECT_GE(took, 1500.0);
+    EXPECT_LT(took, 1500.0 + 900.0);
 }
 
 }  // namespace

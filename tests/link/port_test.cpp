@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "link/comm_port.h"
@@ -68,23 +73,90 @@ TEST_F(PortTest, OpensAPseudoTerminalAsTheControllerLine) {
     ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
 }
 
-TEST_F(PortTest, FailedOpensNameTheirStageAndLeaveNoPortOpen) {
+bool StartsWith(const std::string& text, std::string_view head) { return text.rfind(head, 0) == 0; }
+
+TEST_F(PortTest, FailedOpensNameTheirStageAndTheirCause) {
     struct Case {
         const char* box;
-        const char* message;
+        const char* firstLine;
+        const char* cause;  // a phrase the explanation must hold
     };
     const Case cases[] = {
-        {"/dev/zn84-no-such-device", "Open Err1"},
-        {"", "Open Err1"},
-        {"COM12 (USB)", "Open Err1"},
-        {"/dev/null", "Open Err2"},  // opens, but is not a serial line
+        {"/dev/zn84-no-such-device", "Open Err1\n/dev/zn84-no-such-device:", "no such device"},
+        {"", "Open Err1\n", "no such device"},
+        {"COM12 (USB)", "Open Err1\n/dev/COM12 :", "no such device"},
+        {"/dev/null", "Open Err2\n/dev/null:", "not a serial port"},  // opens, but no line
     };
     for (const Case& c : cases) {
         messages.texts.clear();
         EXPECT_FALSE(OpenCommPort(c.box)) << c.box;
         EXPECT_EQ(g_hComm, platform::kInvalidPort) << c.box;
-        EXPECT_EQ(messages.texts, std::vector<std::string>{c.message}) << c.box;
+        ASSERT_EQ(messages.texts.size(), 1u) << c.box;
+        EXPECT_TRUE(StartsWith(messages.texts[0], c.firstLine)) << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find(c.cause), std::string::npos) << messages.texts[0];
     }
+}
+
+TEST_F(PortTest, APortHeldElsewhereIsReportedInUse) {
+    PtyPair pty;
+    const platform::PortHandle other = platform::OpenDevice(pty.SlavePath());
+    ASSERT_NE(other, platform::kInvalidPort);
+    EXPECT_FALSE(OpenCommPort(pty.SlavePath()));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_TRUE(StartsWith(messages.texts[0], "Open Err1\n" + pty.SlavePath() + ":"));
+    EXPECT_NE(messages.texts[0].find("in use by another program or by another copy"),
+              std::string::npos)
+        << messages.texts[0];
+    platform::ClosePort(other);
+}
+
+// Run in a child process that cannot open the port: as root, it gives up
+// root first (root may open anything).
+TEST(PortPermission, DeniedOpenTellsHowToJoinTheDialoutGroup) {
+    PtyPair pty;
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0), 0);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+            RecordedMessages inChild;
+            const bool opened = OpenCommPort(pty.SlavePath());
+            std::fprintf(stderr, "%s\n", inChild.texts.empty() ? "" : inChild.texts[0].c_str());
+            std::_Exit(opened ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Open Err1\n.*Permission denied.*sudo usermod -a -G dialout \\$USER.*log in again");
+}
+
+// Open puts the device into raw 38400 baud; Close must give it back as it
+// was, or a terminal opened by mistake is left unusable.
+TEST_F(PortTest, CloseGivesTheDeviceBackItsLineSettings) {
+    PtyPair pty;
+    termios cooked{};
+    ASSERT_EQ(tcgetattr(pty.Master(), &cooked), 0);
+    cooked.c_iflag |= ICRNL | IXON;
+    cooked.c_oflag |= OPOST | ONLCR;
+    cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    cfsetispeed(&cooked, B9600);
+    cfsetospeed(&cooked, B9600);
+    cooked.c_cc[VMIN] = 4;
+    ASSERT_EQ(tcsetattr(pty.Master(), TCSANOW, &cooked), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.Master(), &before), 0);
+
+    ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
+    termios during{};
+    ASSERT_EQ(tcgetattr(pty.Master(), &during), 0);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    CloseCommPort();
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.Master(), &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(cfgetospeed(&after), B9600);
+    EXPECT_EQ(after.c_cc[VMIN], 4);
 }
 
 TEST_F(PortTest, AFailedOpenClosesThePortThatWasOpen) {

@@ -8,6 +8,7 @@
 
 #include "link/comm_port.h"
 #include "link/exchange.h"
+#include "link/port_messages.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/running_sim.h"
 
@@ -85,23 +86,48 @@ TEST_F(SimLinkTest, LineFaultsGiveTheLinksOwnResults) {
     }
 }
 
-TEST_F(SimLinkTest, UnpluggedLineTimesOutAndAllowsANewOpen) {
+TEST_F(SimLinkTest, UnpluggedLineClosesThePortOnceAndAllowsANewOpen) {
     sim::FaultOptions faults;
     faults.hangupAfter = 1;
     RunningSim sim(faults);
     ASSERT_TRUE(OpenCommPort(sim.Device()));
+    int gone = 0;
+    const PortGoneHandler previous = SetPortGoneHandler([&] { ++gone; });
     int result = 0;
     EXPECT_EQ(Exchange("vr", result).empty(), false);
     EXPECT_EQ(Exchange("vr", result), std::string());
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"});
     EXPECT_EQ(sim.Stop(), sim::Server::EndReason::kHungUp);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{PortGoneMessage(sim.Device())});
+    EXPECT_EQ(g_hComm, platform::kInvalidPort);
+    EXPECT_EQ(gone, 1);
+    // The operation that was running meets no second message.
+    Exchange("tlr", result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(messages.texts.size(), 1u);
 
-    CloseCommPort();
     RunningSim replacement;
     ASSERT_TRUE(OpenCommPort(replacement.Device()));
+    EXPECT_EQ(Exchange("vr", result), "V107");
+    // With the new port open, a closed port is reported again as usual.
+    CloseCommPort();
     Exchange("vr", result);
-    EXPECT_NE(result, -1);
+    EXPECT_EQ(messages.texts.back(), "Open Err10");
+    SetPortGoneHandler(previous);
+}
+
+// A reply that comes after its window must not be taken for the next
+// command's reply.
+TEST_F(SimLinkTest, LateReplyIsNotTakenForTheNextOne) {
+    sim::FaultOptions late;
+    late.delayMs = 1100;
+    RunningSim sim(late);
+    ASSERT_TRUE(OpenCommPort(sim.Device()));
+    int result = 0;
+    EXPECT_EQ(Exchange("vr", result), std::string());
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(Exchange("tlr", result), "V107");
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"RES TO", "RES TO"}));
 }
 
 }  // namespace

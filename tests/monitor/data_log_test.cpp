@@ -256,7 +256,12 @@ TEST_F(DataLogTest, UncreatableFileIsReportedAndMonitoringGoesOn) {
     ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
     SetDataLogFolder(logs.Path() + "/missing");
     OnMonitorButton(dlg, timer);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Create File Error"});
+    // The first line as ever, then the file and the system's reason.
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0].rfind("Create File Error\n" + logs.Path() + "/missing/log_", 0), 0u)
+        << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find(".CSV: No such file or directory."), std::string::npos)
+        << messages.texts[0];
     EXPECT_TRUE(g_bMonitoring);
     EXPECT_NE(timer.running, 0u);
     EXPECT_EQ(g_hLogFile, platform::kInvalidFile);

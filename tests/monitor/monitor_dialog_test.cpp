@@ -9,6 +9,7 @@
 #include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
+#include "link/port_messages.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
 #include "tests/monitor/monitor_fakes.h"
@@ -82,21 +83,30 @@ private slots:
         QVERIFY(!dlg.GetDlgItemText(ctl::kTotalFuel).isEmpty());
         QVERIFY(messages.texts.empty());
 
-        // The adapter is pulled after the next reply: the monitor sends into
-        // a dead line, times out once, and stops. Ticks that come while the
-        // box is up are dropped, so there is no second box.
+        // The adapter is pulled after the next reply: the next exchange
+        // finds the line gone, says so once, and the tool closes the port
+        // itself. Ticks that come while the box is up are dropped, so there
+        // is no second box.
         zn84::sim::FaultOptions unplug;
         unplug.hangupAfter = 1;
         sim.Server().SetFaults(unplug);
         QTRY_COMPARE_WITH_TIMEOUT(dlg.GetDlgItemText(ctl::kMonitor), QStringLiteral("Mon Start"),
                                   10000);
-        QCOMPARE(messages.texts, std::vector<std::string>{"RES TO"});
-        QCOMPARE(EnabledPushButtons(dlg),
-                 (QList<int>{ctl::kExit, ctl::kClose, ctl::kRead, ctl::kThClose, ctl::kThOpen,
-                             ctl::kThIdle, ctl::kThReturn, ctl::kSaveSettings,
-                             ctl::kInitializeSettings, ctl::kMonitor, ctl::kBuzzOff}));
+        QCOMPARE(messages.texts, std::vector<std::string>{zn84::PortGoneMessage(sim.Device())});
+        QVERIFY(messages.texts[0].rfind("RES TO\n", 0) == 0);
+        QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
+        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
         QVERIFY(!zn84::g_bMonitoring);
         QTest::qWait(600);
+        QCOMPARE(messages.texts.size(), std::size_t{1});
+
+        // The adapter is back (a new line): Open and MONITOR work again.
+        zn84::test::RunningSim replugged;
+        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(replugged.Device()));
+        Click(dlg, ctl::kOpen);
+        Click(dlg, ctl::kMonitor);
+        QTRY_VERIFY_WITH_TIMEOUT(replugged.Server().RepliesSent() >= 1, 5000);
+        Click(dlg, ctl::kMonitor);
         QCOMPARE(messages.texts.size(), std::size_t{1});
     }
 

@@ -150,9 +150,13 @@ class SettingsDialogTest : public QObject {
         Click(dlg, ctl::kRs485);
         // Commands no control carries; 1044 and 1045 have no edits to use.
         for (int id : {1034, 1047, 1085, 1072, 1044, 1045}) dlg.OnCommand(id);
+        // 1072 has no channel chosen: refused, not sent bare.
         QCOMPARE(peer.Commands(),
                  (std::vector<std::string>{"tl 1100", "ti 1250", "th 1900", "tf", "bzoff", "ts 30",
-                                           "is 2800", "ms 7000", "thrcw "}));
+                                           "is 2800", "ms 7000"}));
+        QCOMPARE(messages.texts,
+                 std::vector<std::string>{"Throttle: the box is empty, so nothing was sent."});
+        messages.texts.clear();
 
         peer.Clear();
         qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kFuelTrimChannel))->setCurrentIndex(9);
@@ -160,15 +164,43 @@ class SettingsDialogTest : public QObject {
             ConfirmOk ok;
             Click(dlg, ctl::kSaveSettings);
         }
+        // Only the settings that hold a value go out; the empty ones are
+        // named together once Save has read everything back.
         const auto sent = peer.Commands();
-        QVERIFY(sent.size() > 17);
-        const std::vector<std::string> writes(sent.begin(), sent.begin() + 17);
-        QCOMPARE(writes,
-                 (std::vector<std::string>{
-                     "tl2 1100", "ti2 1250", "th2 1900", "ts2 30", "is 2800", "ms 7000", "fsr ",
-                     "fsi ", "ft ", "hta " + std::string(16, ' '), "ha " + std::string(13, ' '),
-                     "thrcw ", "strcw ", "trmcw 10", "kilcw ", "commw 2", "ppw9417"}));
-        QVERIFY(messages.texts.empty());
+        QVERIFY(sent.size() > 9);
+        const std::vector<std::string> writes(sent.begin(), sent.begin() + 9);
+        QCOMPARE(writes, (std::vector<std::string>{"tl2 1100", "ti2 1250", "th2 1900", "ts2 30",
+                                                   "is 2800", "ms 7000", "trmcw 10", "commw 2",
+                                                   "ppw9417"}));
+        QCOMPARE(messages.texts.size(), std::size_t{1});
+        for (const char* named : {"End of Starting Mode", "Head temperature compensation",
+                                  "Altitude Correction", "Starter:", "Ignition switch:"}) {
+            QVERIFY2(messages.texts[0].find(named) != std::string::npos, named);
+        }
+    }
+
+    // Paste and programmatic text pass the digit filter. A character that
+    // does not fit one byte must not reach the line as its low 8 bits: "ă"
+    // (U+0103) would become ETX and the controller would take "80".
+    void textsThatCannotBeSentStayOffTheLine() {
+        zn84::test::ScriptedController controller;
+        zn84::test::RecordingPeer peer(controller.Responder());
+        CZN62Dlg dlg;
+        zn84::test::RecordedMessages messages;
+        OpenPort(dlg, peer.Device());
+        for (const QString& text : {QStringLiteral("80\u01035"), QStringLiteral("80\u01425"),
+                                    QStringLiteral("80\u00e95"), QStringLiteral("80\u00035")}) {
+            messages.texts.clear();
+            dlg.SetDlgItemText(ctl::kMaxSpeed, text);
+            dlg.OnCommand(1085);
+            QVERIFY2(peer.Wire().empty(), qPrintable(text));
+            QCOMPARE(messages.texts.size(), std::size_t{1});
+            QVERIFY(messages.texts[0].rfind("Max Speed [rpm]:", 0) == 0);
+        }
+        // What the controller reported still goes back byte for byte.
+        dlg.SetDlgItemText(ctl::kMaxSpeed, QStringLiteral(" 7500"));
+        dlg.OnCommand(1085);
+        QCOMPARE(peer.Commands(), std::vector<std::string>{"ms  7500"});
     }
 };
 

@@ -137,56 +137,109 @@ TEST_F(WriteSettingsTest, SaveSendsSixteenWritesThenStoreThenRead) {
     EXPECT_EQ(controller.Working().maxSpeedRpm, 8000);
 }
 
-TEST_F(WriteSettingsTest, SaveBeforeAnyReadSendsBarePrefixes) {
+TEST_F(WriteSettingsTest, SaveBeforeAnyReadSendsNoEmptyValue) {
     FakeDialog dlg;
     ConfirmAnswer confirm(true);
 
     SaveSettings(dlg);
 
-    // Empty boxes add nothing, empty table boxes only their blank, and with
-    // nothing selected or checked the channel and interface writes carry no
-    // value. The empty Max Speed counts as 0 and goes out too.
-    const Commands writes = {
-        "tl2 ",
-        "ti2 ",
-        "th2 ",
-        "ts2 ",
-        "is ",
-        "ms ",
-        "fsr ",
-        "fsi ",
-        "ft ",
-        "hta " + std::string(16, ' '),
-        "ha " + std::string(13, ' '),
-        "thrcw ",
-        "strcw ",
-        "trmcw ",
-        "kilcw ",
-        "commw ",
-    };
-    EXPECT_EQ(peer.Commands(), Concat({writes, {"ppw9417"}, test::ReadCommands()}));
-    EXPECT_TRUE(messages.texts.empty());
+    // No box holds a value, no channel is selected and no interface checked:
+    // not one setting goes out, but the store and the read-back still do.
+    EXPECT_EQ(peer.Commands(), Concat({{"ppw9417"}, test::ReadCommands()}));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const std::string& told = messages.texts[0];
+    for (std::string_view label :
+         {settings::kThrottleClosed.label, settings::kThrottleIdle.label,
+          settings::kThrottleOpen.label, settings::kThrottleStart.label,
+          settings::kIdlingSpeed.label, settings::kMaxSpeed.label,
+          settings::kEndOfStartingMode.label, settings::kFuelIncreaseRate.label,
+          settings::kTrimCenter.label, settings::kHeadTempCompensation.label,
+          settings::kAltitudeCorrection.label, kChannels[0].label, kChannels[1].label,
+          kChannels[2].label, kChannels[3].label, kInterfaceLabel}) {
+        EXPECT_NE(told.find(std::string(label) + ":"), std::string::npos) << label;
+    }
 }
 
 TEST_F(WriteSettingsTest, RefusalsAndTimeOutsDoNotStopSave) {
     FakeDialog dlg = KnownDialog();
     dlg.Text(1083) = "12000rpm";  // pasted: typing allows digits only
     dlg.Text(1004) = "12345678";  // "tl2 " leaves room for seven
+    dlg.Text(1046) = "28\x03" "5";  // a pasted character that became ETX
+    dlg.Text(1025) = "";            // one empty box holds back its whole table
     controller.Script("ti2 1250", std::nullopt);
     controller.Script("ppw9417", std::nullopt);
     ConfirmAnswer confirm(true);
 
     SaveSettings(dlg);
 
-    EXPECT_EQ(peer.Commands(), Concat({Without(kKnownWrites, {"tl2 1100", "ms 8000"}),
-                                       {"ppw9417"},
-                                       test::ReadCommands()}));
-    ASSERT_EQ(messages.texts.size(), 4u);
-    EXPECT_NE(messages.texts[0].find("Throttle fully closed position [us]"), std::string::npos)
-        << messages.texts[0];
+    EXPECT_EQ(peer.Commands(),
+              Concat({Without(kKnownWrites, {"tl2 1100", "ms 8000", "is 2800", kKnownWrites[9]}),
+                      {"ppw9417"},
+                      test::ReadCommands()}));
+    // Time-outs are told as they happen, the refusals once at the end.
+    ASSERT_EQ(messages.texts.size(), 3u);
+    EXPECT_EQ(messages.texts[0], "RES TO");
     EXPECT_EQ(messages.texts[1], "RES TO");
-    EXPECT_EQ(messages.texts[2], "Max Speed [rpm] is 8000rpm or less.");
-    EXPECT_EQ(messages.texts[3], "RES TO");
+    const std::string& told = messages.texts[2];
+    for (std::string_view named :
+         {"Throttle fully closed position [us]: the value has more than 7 characters",
+          "Idling Speed [rpm]: it holds a character that cannot be sent",
+          "Max Speed [rpm] is 8000rpm or less.", "Head temperature compensation"}) {
+        EXPECT_NE(told.find(named), std::string::npos) << named << "\n" << told;
+    }
+}
+
+TEST_F(WriteSettingsTest, UnsendableTextsAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        int box;
+        std::string text;
+        std::function<void(FakeDialog&)> send;
+    };
+    auto write = [](const ValueSetting& s) {
+        return [&s](FakeDialog& dlg) { WriteValueSetting(dlg, s); };
+    };
+    auto live = [](const ValueSetting& s) {
+        return [&s](FakeDialog& dlg) { SendLiveValue(dlg, s); };
+    };
+    auto headTemp = [](FakeDialog& dlg) { WriteTable(dlg, settings::kHeadTempCompensation); };
+    const Case cases[] = {
+        {"empty box, setting write", 1004, "", write(settings::kThrottleClosed)},
+        {"empty box, live command", 1006, "", live(settings::kThrottleOpen)},
+        {"empty Max Speed", 1083, "", write(settings::kMaxSpeed)},
+        {"STX inside", 1005, "12\x02" "50", write(settings::kThrottleIdle)},
+        {"ETX inside, live", 1005, "12\x03" "50", live(settings::kThrottleIdle)},
+        {"Max Speed 80, ETX, 5", 1083, "80\x03" "5", write(settings::kMaxSpeed)},
+        {"a character beyond one byte", 1009, "15\x1A" "0", write(settings::kTrimCenter)},
+        {"Latin-1 letter", 1008, "2\xE9", write(settings::kFuelIncreaseRate)},
+        {"DEL", 1007, "12\x7F", write(settings::kEndOfStartingMode)},
+        {"tab", 1010, "3\t0", live(settings::kThrottleStart)},
+        {"empty table box", 1033, "", headTemp},
+        {"control byte in a table box", 1020, "1\x03", headTemp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDialog dlg = KnownDialog();
+        dlg.Text(c.box) = c.text;
+        peer.Clear();
+        messages.texts.clear();
+
+        c.send(dlg);
+
+        EXPECT_TRUE(peer.Wire().empty()) << test::Hex(peer.Wire());
+        EXPECT_EQ(messages.texts.size(), 1u);
+    }
+
+    // Lists and radio buttons with nothing chosen.
+    FakeDialog dlg;
+    peer.Clear();
+    messages.texts.clear();
+    WriteChannel(dlg, kChannels[0]);
+    WriteCommInterface(dlg);
+    EXPECT_TRUE(peer.Wire().empty());
+    EXPECT_EQ(messages.texts,
+              (Commands{"Throttle: the box is empty, so nothing was sent.",
+                        "Communication I/F: no interface is chosen, so nothing was sent."}));
 }
 
 TEST_F(WriteSettingsTest, MaxSpeedGoesOutUpTo8000AsTyped) {
@@ -195,7 +248,7 @@ TEST_F(WriteSettingsTest, MaxSpeedGoesOutUpTo8000AsTyped) {
         Commands sent;  // empty: refused with the message
     };
     const Case cases[] = {
-        {"8000", {"ms 8000"}},   {"08000", {"ms 08000"}},   {"", {"ms "}},
+        {"8000", {"ms 8000"}},   {"08000", {"ms 08000"}},
         {"-9000", {"ms -9000"}}, {"  7999", {"ms   7999"}}, {"8001", {}},
         {"+8001", {}},           {"12000rpm", {}},          {"99999999999", {}},
     };
@@ -302,7 +355,7 @@ TEST_F(WriteSettingsTest, ReadThenSaveSendsBackWhatTheControllerReported) {
     controller.Script("fsir", "-5");
     controller.Script("ftr", "0012");
     controller.Script("htar", "  1   2  3 4 5 6 7 8 9 10 11 12 13 14 15 16");
-    controller.Script("har", "1 2 3 4 5 6 7 8 9 10 11 12");
+    controller.Script("har", "1 2 3 4 5 6 7 8 9 10 11 12 -13");
     controller.Script("commr", "2");
     controller.Script("thrcr", "10");
     controller.Script("kilcr", "9");
@@ -324,7 +377,7 @@ TEST_F(WriteSettingsTest, ReadThenSaveSendsBackWhatTheControllerReported) {
         "fsi -5",
         "ft 0012",
         "hta 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 ",
-        "ha 1 2 3 4 5 6 7 8 9 10 11 12  ",  // the thirteenth box was left empty
+        "ha 1 2 3 4 5 6 7 8 9 10 11 12 -13 ",
         "thrcw 10",
         "strcw 2",
         "trmcw 3",
@@ -382,9 +435,9 @@ TEST_F(WriteSettingsTest, LiveCommandsAndBuzzOffGiveTheirFrames) {
         {"setting write of the closed position", 1004, "1100",
          [](FakeDialog& d) { WriteValueSetting(d, settings::kThrottleClosed); },
          Bytes({0x02, 0x74, 0x6C, 0x32, 0x20, 0x31, 0x31, 0x30, 0x30, 0x03, 0x09})},
-        {"Th_OPEN, empty box", 1006, "",
+        {"Th_OPEN", 1006, "1",
          [](FakeDialog& d) { SendLiveValue(d, settings::kThrottleOpen); },
-         Bytes({0x02, 0x74, 0x68, 0x20, 0x03, 0x3F})},
+         Bytes({0x02, 0x74, 0x68, 0x20, 0x31, 0x03, 0x0E})},
         {"Th_IDOL", 1005, "1250", [](FakeDialog& d) { SendLiveValue(d, settings::kThrottleIdle); },
          test::Frames({"ti 1250"})},
         {"start position", 1010, "30",
@@ -441,7 +494,6 @@ TEST_F(WriteSettingsTest, InterfaceWriteSendsTheCheckedCode) {
     // Several checked buttons cannot come from clicks; the write's reading
     // order (PWM, S.BUS2, RS485, S.BUS) decides, the last one winning.
     const Case cases[] = {
-        {{}, "commw "},
         {{ctl::kPwm}, "commw 0"},
         {{ctl::kSbus2}, "commw 1"},
         {{ctl::kRs485}, "commw 2"},
@@ -518,8 +570,11 @@ TEST_F(WriteSettingsTest, ClosedPortGivesOneMessagePerExchangeAndNoRead) {
 
     SaveSettings(dlg);
 
-    Commands expected(17, "Open Err10");
-    expected[5] = "Max Speed [rpm] is 8000rpm or less.";
+    // Fifteen writes and the store; Max Speed is named at the end.
+    Commands expected(16, "Open Err10");
+    expected.push_back(
+        "These settings were not sent; the controller keeps its own values:\n"
+        "Max Speed [rpm] is 8000rpm or less.");
     EXPECT_EQ(messages.texts, expected);
     EXPECT_TRUE(dlg.state == before);
 }
