@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
+#include "link/port_messages.h"
 #include "res/dialog_template.h"
 #include "tests/settings/scripted_controller.h"
 #include "tests/support/recorded_messages.h"
@@ -111,6 +113,35 @@ class SettingsDialogTest : public QObject {
                      [](zn84::sim::ControllerModel& m) { return m.Permanent().throttleClosedUs; }),
                  1234);
         QVERIFY(messages.texts.empty());
+    }
+
+    // The adapter is pulled in the middle of READ: one message, the port is
+    // closed by the tool itself, and READ goes no further.
+    void unplugMidReadStopsItWithOneMessage() {
+        zn84::sim::FaultOptions unplug;
+        unplug.hangupAfter = 3;
+        zn84::test::RunningSim sim(unplug);
+        CZN62Dlg dlg;
+        zn84::test::RecordedMessages messages;
+        OpenPort(dlg, sim.Device());
+
+        QElapsedTimer took;
+        took.start();
+        Click(dlg, ctl::kRead);
+        // A READ that went on would meet 20 more failed exchanges.
+        QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(messages.texts, std::vector<std::string>{zn84::PortGoneMessage(sim.Device())});
+        QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
+        QCOMPARE(zn84::test::EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
+        QCOMPARE(sim.Stop(), zn84::sim::Server::EndReason::kHungUp);
+        QCOMPARE(sim.Server().RepliesSent(), 3u);
+
+        // Back again: Open and READ work.
+        zn84::test::RunningSim replugged;
+        OpenPort(dlg, replugged.Device());
+        Click(dlg, ctl::kRead);
+        QCOMPARE(dlg.GetDlgItemText(ctl::kThrottleClosed), QStringLiteral("1100"));
+        QCOMPARE(messages.texts.size(), std::size_t{1});
     }
 
     void enterOnTheConfirmationCancels() {
