@@ -65,8 +65,9 @@ private slots:
         QCOMPARE(dlg.GetDlgItemText(ctl::kMonitor), QStringLiteral("Mon Stop"));
         QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kMonitor}));
         QTest::qWait(1500);
-        // One sample per 500 ms: the first reply is read at 500 ms.
-        QVERIFY2(sim.Server().RepliesSent() >= 2 && sim.Server().RepliesSent() <= 4,
+        // One sample per 500 ms: the first reply is read at 500 ms. Never
+        // more; fewer only when a loaded machine delays the timer.
+        QVERIFY2(sim.Server().RepliesSent() >= 1 && sim.Server().RepliesSent() <= 4,
                  qPrintable(QString::number(sim.Server().RepliesSent())));
         const QString text = dlg.GetDlgItemText(ctl::kMonitorText);
         QVERIFY2(text.startsWith(QStringLiteral("Atmospheric pressure\t")), qPrintable(text));

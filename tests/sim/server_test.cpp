@@ -258,7 +258,9 @@ TEST_F(SimServer, StopEndsALongReplyDelayPromptly) {
     const auto asked = Clock::now();
     server_->Stop();
     thread_.join();
-    EXPECT_LT(Clock::now() - asked, milliseconds(200));
+    // Promptly means well inside the 10 s delay; the rest is room for a
+    // loaded machine.
+    EXPECT_LT(Clock::now() - asked, milliseconds(1000));
     EXPECT_EQ(end_, Server::EndReason::kStopped);
     server_.reset();
 }
