@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, if missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev python3 qt6-base-dev libgl-dev fonts-dejavu-core)
+packages=(cmake ninja-build g++ libgtest-dev python3 qt6-base-dev libgl-dev fonts-dejavu-core
+          clang libclang-rt-14-dev llvm)  # the last three for scripts/fuzz.sh
 
 missing=()
 for p in "${packages[@]}"; do
