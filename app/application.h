@@ -6,8 +6,10 @@ namespace zn84 {
 
 class CZN62App {
 public:
-    // Creates the toolkit, runs the dialog to its end and returns the exit
-    // status of the process.
+    // Sets the process up, reads the command line (zn84-duze --help),
+    // creates the toolkit, runs the dialog to its end and returns the exit
+    // status of the process: 0 after Exit, 1 without a display, 2 on bad
+    // usage. --help and --version answer without a display.
     int InitInstance(int argc, char** argv);
 };
 

@@ -90,6 +90,22 @@ class DisplayEdit final : public QPlainTextEdit {
     }
 };
 
+// Radio buttons are never tab stops in the template. Qt's button groups
+// disagree: a button of a group that gets the focus (a click, an arrow key)
+// makes itself the group's Tab stop, so once an interface was clicked Tab
+// came round to it. The policy the builder gave stays.
+class GroupRadioButton final : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const Qt::FocusPolicy own = focusPolicy();
+        QRadioButton::focusInEvent(event);
+        setFocusPolicy(own);
+    }
+};
+
 Qt::Alignment LabelAlignment(const ControlTemplate& c) {
     // Static text starts at the top of its rectangle; only the side varies.
     return (c.align == TextAlign::kRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
@@ -124,7 +140,7 @@ QWidget* CreateControl(QWidget& dialog, const DialogTemplate& tpl, const Control
         }
         case ControlKind::kDropDownCombo:
         case ControlKind::kDropDownList: {
-            auto* combo = new QComboBox(&dialog);
+            auto* combo = new DropDownCombo(&dialog);
             const bool editable = c.kind == ControlKind::kDropDownCombo;
             combo->setEditable(editable);
             if (editable) {
@@ -149,7 +165,7 @@ QWidget* CreateControl(QWidget& dialog, const DialogTemplate& tpl, const Control
                 radio_group = new QButtonGroup(&dialog);
                 radio_group->setExclusive(true);
             }
-            auto* radio = new QRadioButton(caption, &dialog);
+            auto* radio = new GroupRadioButton(caption, &dialog);
             radio_group->addButton(radio);
             return radio;
         }
@@ -221,6 +237,11 @@ DialogBaseUnits FitCaptions(const DialogTemplate& tpl, const QFont& font, const 
 }
 
 }  // namespace
+
+void DropDownCombo::showPopup() {
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}
 
 QFont DialogFont(const DialogTemplate& tpl) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

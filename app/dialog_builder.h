@@ -4,6 +4,7 @@
 // pixels, with the template's tab order. Each control's object name is its
 // decimal identifier ("1004"), so code and tests reach it the way a Windows
 // dialog does, by id.
+#include <QComboBox>
 #include <QFont>
 #include <QRect>
 #include <QSize>
@@ -35,6 +36,21 @@ DialogBaseUnits MeasureBaseUnits(const QFont& font);
 // the template still touch.
 QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int width, int height);
 
+// The class of both combo-box kinds. It says when its list is about to drop
+// down, so the list can be brought up to date first (the port box adds the
+// ports present at that moment).
+class DropDownCombo final : public QComboBox {
+    Q_OBJECT
+
+  public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override;
+
+  signals:
+    void aboutToShowPopup();
+};
+
 // The widgets created by BuildDialog, by identifier. They belong to the
 // dialog; this only points at them.
 class DialogControls {
@@ -44,7 +60,7 @@ class DialogControls {
 
     // The control `id` as a W, or nullptr if it is absent or of another class.
     // Kinds map to: push button QPushButton, number edit QLineEdit, display
-    // edit QPlainTextEdit, both combo kinds QComboBox, check box QCheckBox,
+    // edit QPlainTextEdit, both combo kinds QComboBox (DropDownCombo), check box QCheckBox,
     // radio button QRadioButton, labels QLabel, group box QGroupBox.
     template <class W>
     W* get(int id) const {

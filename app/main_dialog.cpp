@@ -1,15 +1,24 @@
 #include "app/main_dialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimerEvent>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "app/app_icon.h"
+#include "app/busy_cursor.h"
 #include "app/message_boxes.h"
+#include "app/monitor_box.h"
+#include "app/port_list.h"
 #include "link/comm_port.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
@@ -77,6 +86,38 @@ constexpr int kClosedAtStart[] = {
 
 constexpr int kComPortAtStart = 2;  // "COM3"
 
+// Commands that hold the dialog through a whole run of exchanges.
+constexpr int kBusyCommands[] = {ctl::kRead, ctl::kSaveSettings, ctl::kInitializeSettings};
+
+// Replaces what follows the template's items in the port box with the ports
+// present now, leaving the box's text as the user left it.
+void RefreshPortList(QComboBox& box) {
+    const int fixed = static_cast<int>(FindComboItems(MainDialogTemplate(), ctl::kPort).size());
+    const QString text = box.currentText();
+
+    const QSignalBlocker quiet(box);
+    while (box.count() > fixed) box.removeItem(box.count() - 1);
+    box.addItems(PortItems(PresentSerialPorts()));
+    // Removing the chosen item makes Qt choose another and show its text.
+    if (box.currentText() != text) {
+        const int index = box.findText(text, Qt::MatchExactly);
+        box.setCurrentIndex(index);
+        if (index < 0) box.setEditText(text);
+    }
+
+    // The list is as wide as its longest item, so a port's note can be read
+    // whole; the box itself keeps its template size.
+    const QFontMetrics metrics(box.view()->font());
+    int widest = 0;
+    for (int i = 0; i < box.count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(box.itemText(i)));
+    }
+    QAbstractItemView& list = *box.view();
+    const int chrome = 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width() +
+                       4 * metrics.averageCharWidth();
+    list.setMinimumWidth(std::max(box.width(), widest + chrome));
+}
+
 }  // namespace
 
 CZN62Dlg::CZN62Dlg(QWidget* parent)
@@ -88,26 +129,42 @@ CZN62Dlg::CZN62Dlg(QWidget* parent)
     m_controls = BuildDialog(*this);
     ConnectCommands();
     InstallDialogMessageBoxes(this);
+    // A port whose device went away is closed by the link; the buttons then
+    // show what is possible without a port.
+    SetPortGoneHandler([this] { ShowPortClosed(); });
     OnInitDialog();
 }
 
-CZN62Dlg::~CZN62Dlg() = default;
+CZN62Dlg::~CZN62Dlg() { SetPortGoneHandler({}); }
 
 bool CZN62Dlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     setWindowTitle(QStringLiteral("ZN84-DUZE") + QStringLiteral(" ") + QStringLiteral("1.0"));
-    if (auto* port = m_controls.get<QComboBox>(ctl::kPort)) port->setCurrentIndex(kComPortAtStart);
+    if (auto* port = m_controls.get<DropDownCombo>(ctl::kPort)) {
+        // A long name or port note does not fit the box: its tooltip shows
+        // the whole text.
+        connect(port, &QComboBox::currentTextChanged, port,
+                [port](const QString& text) { port->setToolTip(text); });
+        connect(port, &DropDownCombo::aboutToShowPopup, port, [port] { RefreshPortList(*port); });
+        RefreshPortList(*port);
+        port->setCurrentIndex(kComPortAtStart);
+    }
 
     for (int id : kClosedAtStart) EnableDlgItem(id, false);
     EnableDlgItem(ctl::kOpen, true);
 
-    // The monitor text puts a tab between each label and its value; one stop
-    // every 5 x (average character width)^2 pixels lines the values up.
     if (auto* monitor = m_controls.get<QPlainTextEdit>(ctl::kMonitorText)) {
-        const int w = MeasureBaseUnits(monitor->font()).char_width;
-        monitor->setTabStopDistance(5.0 * w * w);
+        FitMonitorTabStop(*monitor);
     }
     return true;
+}
+
+void CZN62Dlg::SelectPort(const QString& text) {
+    auto* port = m_controls.get<QComboBox>(ctl::kPort);
+    if (!port) return;
+    const int index = port->findText(text, Qt::MatchExactly);
+    port->setCurrentIndex(index);
+    if (index < 0) port->setEditText(text);
 }
 
 void CZN62Dlg::ConnectCommands() {
@@ -125,10 +182,13 @@ void CZN62Dlg::ConnectCommands() {
 
 void CZN62Dlg::OnCommand(int id) {
     for (const CommandEntry& entry : kCommandMap) {
-        if (entry.id == id) {
-            (this->*entry.handler)();
-            return;
-        }
+        if (entry.id != id) continue;
+        const bool busy = std::find(std::begin(kBusyCommands), std::end(kBusyCommands), id) !=
+                          std::end(kBusyCommands);
+        std::optional<BusyCursor> cursor;
+        if (busy) cursor.emplace();
+        (this->*entry.handler)();
+        return;
     }
 }
 
@@ -205,6 +265,10 @@ void CZN62Dlg::OnBnClickedOpen() {
 
 void CZN62Dlg::OnBnClickedClose() {
     CloseCommPort();
+    ShowPortClosed();
+}
+
+void CZN62Dlg::ShowPortClosed() {
     EnableDlgItem(ctl::kClose, false);
     EnableDlgItem(ctl::kOpen, true);
     for (int id : kPortButtons) EnableDlgItem(id, false);
@@ -255,13 +319,18 @@ void CZN62Dlg::CheckDlgButton(int id, bool checked) {
 bool CZN62Dlg::HasControl(int id) const { return GetDlgItem(id) != nullptr; }
 
 std::string CZN62Dlg::ControlBytes(int id) const {
-    // Each UTF-16 unit goes out as its low 8 bits: the inverse of showing
-    // reply bytes as Latin-1, so values read from the controller go back
-    // byte for byte.
+    // Each UTF-16 unit up to U+00FF goes out as its byte: the inverse of
+    // showing reply bytes as Latin-1, so values read from the controller go
+    // back byte for byte. A unit beyond one byte becomes SUB (0x1A), which no
+    // write sends, rather than its low 8 bits: "ă" (U+0103) would otherwise
+    // become ETX and end the frame early.
+    constexpr char kUnsendable = 0x1A;
     const QString text = GetDlgItemText(id);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) bytes.push_back(static_cast<char>(c.unicode() & 0xFF));
+    for (QChar c : text) {
+        bytes.push_back(c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : kUnsendable);
+    }
     return bytes;
 }
 

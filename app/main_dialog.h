@@ -89,6 +89,10 @@ public:
     std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) override;
     void KillTimer(std::uintptr_t timer) override;
 
+    // Puts `text` in the port box, choosing the list item of that text if
+    // there is one. Opens nothing.
+    void SelectPort(const QString& text);
+
     const QIcon& Icon() const { return m_hIcon; }
 
 protected:
@@ -101,6 +105,8 @@ protected:
 
 private:
     void ConnectCommands();
+    // The enable state of a dialog without an open port.
+    void ShowPortClosed();
 
     QIcon m_hIcon;
     DialogControls m_controls;

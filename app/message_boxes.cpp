@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/busy_cursor.h"
 #include "link/app_message.h"
 
 namespace zn84 {
@@ -25,11 +26,13 @@ QString ToQString(std::string_view text) {
 void InstallDialogMessageBoxes(QWidget* owner) {
     QPointer<QWidget> guarded(owner);
     SetAppMessageHandler([guarded](std::string_view text) {
+        AnswerCursor pointer;
         QMessageBox box(QMessageBox::Warning, AppTitle(), ToQString(text), QMessageBox::Ok,
                         guarded.data());
         box.exec();
     });
     SetAppConfirmHandler([guarded](std::string_view text) {
+        AnswerCursor pointer;
         QMessageBox box(QMessageBox::Warning, AppTitle(), ToQString(text),
                         QMessageBox::Ok | QMessageBox::Cancel, guarded.data());
         box.setDefaultButton(QMessageBox::Cancel);

@@ -1,26 +1,12 @@
 #!/usr/bin/env bash
-# Builds the project, starts the controller simulator with its device linked at
-# /tmp/ttyZN84, and runs the tool against it.
+# Builds the tool and the controller simulator, starts the simulator on a
+# device link of this run's own, and starts the tool with that link already in
+# its port box: press Open, then READ. The simulator and its link go when the
+# tool ends (Exit or Escape). Two runs at once do not meet.
 # ZN84_DATA_LOG=ON bash scripts/run.sh builds the tool with the CSV data log
 # (in build-log/, the log files beside build-log/app/zn84-duze).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/deps.sh
-build=build
-log=${ZN84_DATA_LOG:-OFF}
-[ "$log" = "ON" ] && build=build-log
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG="$log" >/dev/null
-cmake --build "$build"
-
-port=/tmp/ttyZN84
-tool=$build/app/zn84-duze
-
-if [ ! -x "$tool" ]; then
-    echo "The simulator's device will be linked at $port."
-    echo "Send it frames from another terminal (see README), stop it with Ctrl+C."
-    exec "$build"/sim/zn84-sim --link "$port" --verbose
-fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No desktop session found (DISPLAY is not set). Run it inside one, or on a" >&2
@@ -28,8 +14,17 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
+bash scripts/deps.sh
+build=build
+log=${ZN84_DATA_LOG:-OFF}
+[ "$log" = "ON" ] && build=build-log
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG="$log" >/dev/null
+# Only what this run starts; scripts/test.sh builds the tests and benchmarks.
+cmake --build "$build" --target zn84-duze zn84-sim
+
 source scripts/sim_background.sh
-start_sim "$build"/sim/zn84-sim --link "$port"
-echo "Simulator running on $SIM_DEVICE."
-echo "In the tool's port box, type:  $port   and press Open."
-"$tool"
+link="$SIM_DIR/ttyZN84"
+start_sim "$build"/sim/zn84-sim --link "$link"
+echo "Simulator running on $SIM_DEVICE, linked at $link."
+echo "That link is in the tool's port box: press Open, then READ."
+"$build"/app/zn84-duze --port "$link"

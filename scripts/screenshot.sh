@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Renders the main dialog into docs/dialog.png (as it starts) and
 # docs/monitoring.png (after Open, READ and two seconds of monitoring the
-# simulator). Qt's offscreen platform: no display needed.
+# simulator), on a virtual X server with its default fonts, as a user's
+# desktop draws it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target dialog_screenshot zn84-sim
 
-export QT_QPA_PLATFORM=offscreen
-build/tools/dialog_screenshot docs/dialog.png
+unset QT_QPA_PLATFORM
+xvfb-run -a build/tools/dialog_screenshot docs/dialog.png
 
 source scripts/sim_background.sh
 start_sim build/sim/zn84-sim
-build/tools/dialog_screenshot docs/monitoring.png "$SIM_DEVICE"
+xvfb-run -a build/tools/dialog_screenshot docs/monitoring.png "$SIM_DEVICE"
 echo "wrote docs/dialog.png and docs/monitoring.png"

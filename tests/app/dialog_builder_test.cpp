@@ -57,6 +57,24 @@ class DialogBuilderTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
     }
 
+    // Where Tab goes from the port box once round the dialog and back.
+    QStringList TabRound() {
+        controls_.widget(1001)->setFocus();
+        QStringList visited{FocusedId()};
+        for (std::size_t i = 0; i < Tpl().tab_order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << FocusedId();
+        }
+        return visited;
+    }
+
+    static QStringList TemplateTabRound() {
+        QStringList expected;
+        for (int id : Tpl().tab_order) expected << QString::number(id);
+        expected << QStringLiteral("1001");  // and round again
+        return expected;
+    }
+
   private slots:
     void init() {
         dialog_ = std::make_unique<QDialog>();
@@ -168,21 +186,44 @@ class DialogBuilderTest : public QObject {
 
     void tabVisitsTheTemplateOrderAndSkipsRadioButtons() {
         ShowAndActivate();
-        controls_.widget(1001)->setFocus();
-        QStringList visited{FocusedId()};
-        for (std::size_t i = 0; i < Tpl().tab_order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited << FocusedId();
-        }
-        QStringList expected;
-        for (int id : Tpl().tab_order) expected << QString::number(id);
-        expected << QStringLiteral("1001");  // and round again
-        QCOMPARE(visited, expected);
+        QCOMPARE(TabRound(), TemplateTabRound());
 
         // A click still focuses a radio button, as on Windows, but Tab never does.
         for (int id : {1086, 1087, 1088, 1089}) {
             QCOMPARE(controls_.widget(id)->focusPolicy(), Qt::ClickFocus);
         }
+    }
+
+    // Qt's button group makes a radio button that gets the focus the group's
+    // Tab stop; the template never has one, however the button got checked.
+    void checkedRadioButtonStaysOutOfTheTabOrder_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("clicked") << QStringLiteral("click");
+        QTest::newRow("arrow key from a clicked one") << QStringLiteral("arrow");
+        QTest::newRow("checked by the program, as READ does") << QStringLiteral("program");
+    }
+    void checkedRadioButtonStaysOutOfTheTabOrder() {
+        QFETCH(QString, how);
+        ShowAndActivate();
+        auto* sbus = controls_.get<QRadioButton>(1087);
+        if (how == QLatin1String("program")) {
+            sbus->setChecked(true);
+        } else {
+            QTest::mouseClick(sbus, Qt::LeftButton);
+            QCOMPARE(FocusedId(), QStringLiteral("1087"));  // a click still focuses it
+        }
+        if (how == QLatin1String("arrow")) {
+            QTest::keyClick(sbus, Qt::Key_Down);
+            QCOMPARE(FocusedId(), QStringLiteral("1088"));
+        }
+        QCOMPARE(TabRound(), TemplateTabRound());
+        for (int id : {1086, 1087, 1088, 1089}) {
+            QCOMPARE(controls_.widget(id)->focusPolicy(), Qt::ClickFocus);
+        }
+        // Tab from the last tab stop wraps straight to the port box.
+        controls_.widget(Tpl().tab_order.back())->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(FocusedId(), QStringLiteral("1001"));
     }
 
     void radioButtonsAreOneGroupStartingUnchecked() {

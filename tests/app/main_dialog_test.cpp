@@ -4,15 +4,26 @@
 #include "tests/support/dialog_helpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 #include <map>
 #include <memory>
 
+#include "app/monitor_box.h"
+#include "app/port_list.h"
+#include "link/app_message.h"
 #include "link/comm_port.h"
+#include "monitor/monitor_poll.h"
+#include "monitor/monitor_record.h"
 #include "res/dialog_template.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/running_sim.h"
@@ -34,6 +45,60 @@ std::map<int, bool> EnabledStates(const CZN62Dlg& dlg) {
     return states;
 }
 
+// A MON reply whose every value is as long as it can get: -32768 and
+// -3276.8 in the 16-bit fields, 4294967295 and 1193046 : 28 : 15 in the
+// 32-bit ones.
+zn84::MonitorRecord WidestRecord() {
+    const QByteArray s16 = "8000";
+    const QByteArray u32 = "FFFFFFFF";
+    const QByteArray payload = "M" + s16.repeated(11) + u32.repeated(2) + s16.repeated(10) +
+                               u32.repeated(2);
+    return zn84::DecodeMonitorReply(payload.toStdString());
+}
+
+constexpr int kSensorBoxes[] = {ctl::kCurrent1, ctl::kCurrent2, ctl::kCurrent3, ctl::kCurrent4,
+                                ctl::kVoltage1, ctl::kVoltage2, ctl::kFuelLevel1,
+                                ctl::kFuelLevel2};
+
+// Each non-empty line of a multi-line box, placed as the box draws it, in
+// viewport pixels.
+struct ShownLine {
+    QString text;
+    int left;
+    int valueX;  // where the text after the tab starts; -1 without a tab
+    int right;
+    int bottom;
+};
+
+QList<ShownLine> ShownLines(const QPlainTextEdit& box) {
+    QList<ShownLine> lines;
+    for (QTextBlock block = box.document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty()) continue;
+        auto at = [&](qsizetype offset) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + int(offset));
+            return box.cursorRect(cursor);
+        };
+        const qsizetype tab = block.text().indexOf(u'\t');
+        const QRect end = at(block.text().size());
+        lines.append({block.text(), at(0).left(), tab < 0 ? -1 : at(tab + 1).left(), end.left(),
+                      end.bottom() + 1});
+    }
+    return lines;
+}
+
+// Whether the whole of `line` shows in `box`: inside the viewport, clear
+// of the document's margin on the right, and above the bottom edge unless
+// only its width is in question.
+void CheckWhole(const QPlainTextEdit& box, const ShownLine& line, bool widthOnly = false) {
+    const int right = box.viewport()->width() - int(box.document()->documentMargin());
+    QVERIFY2(line.right <= right, qPrintable(QStringLiteral("%1: ends at %2 of %3")
+                                                 .arg(line.text)
+                                                 .arg(line.right)
+                                                 .arg(right)));
+    QVERIFY2(widthOnly || line.bottom <= box.viewport()->height(), qPrintable(line.text));
+}
+
 }  // namespace
 
 class MainDialogTest : public QObject {
@@ -46,6 +111,7 @@ class MainDialogTest : public QObject {
         CZN62Dlg dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("ZN84-DUZE 1.0"));
         QCOMPARE(dlg.GetDlgItemText(ctl::kPort), QStringLiteral("COM3"));
+        QCOMPARE(qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kPort))->currentIndex(), 2);
         QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
         for (int id : {ctl::kPwm, ctl::kSbus2, ctl::kSbus, ctl::kRs485}) {
             QVERIFY(!dlg.IsDlgButtonChecked(id));
@@ -111,7 +177,11 @@ class MainDialogTest : public QObject {
         const auto before = EnabledStates(dlg);
 
         Click(dlg, ctl::kOpen);
-        QCOMPARE(messages.texts, std::vector<std::string>{message.toStdString()});
+        // One message; its first line is the short one, the device and the
+        // reason follow.
+        QCOMPARE(messages.texts.size(), std::size_t{1});
+        const std::string& text = messages.texts.front();
+        QCOMPARE(QString::fromStdString(text.substr(0, text.find('\n'))), message);
         QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
         QVERIFY(EnabledStates(dlg) == before);
         QVERIFY(!dlg.IsDlgButtonChecked(ctl::kCurrent1));
@@ -133,6 +203,161 @@ class MainDialogTest : public QObject {
         QTest::keyClick(dlg.GetDlgItem(ctl::kThrottleClosed), Qt::Key_Escape);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    }
+
+    // After the template's COM ports, the ports present when the list opens;
+    // the box's text stays as the user left it, even when its item is gone.
+    void portListIsBroughtUpToDateWhenOpened() {
+        CZN62Dlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kPort));
+        const QStringList present = zn84::PortItems(zn84::PresentSerialPorts());
+        QCOMPARE(port->count(), 20 + present.size());
+
+        port->addItem(QStringLiteral("/dev/ttyUSB9(adapter since unplugged)"));
+        port->setCurrentIndex(port->count() - 1);
+        const QString chosen = port->currentText();
+        QCOMPARE(port->toolTip(), chosen);
+        // The longest item is one of the template's, so the list's width
+        // shows whatever this machine has.
+        port->setItemText(19, QStringLiteral("COM20(a name far longer than the port box is wide)"));
+
+        const QSize boxSize = port->size();
+        port->showPopup();
+        QStringList items;
+        for (int i = 0; i < port->count(); ++i) items << port->itemText(i);
+        QCOMPARE(items.mid(20), present);
+        QCOMPARE(port->currentText(), chosen);
+        QCOMPARE(port->toolTip(), chosen);
+        QTRY_VERIFY(port->view()->isVisible());
+        const int needed = port->view()->fontMetrics().horizontalAdvance(port->itemText(19));
+        QVERIFY2(port->view()->viewport()->width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(port->view()->viewport()->width()).arg(needed)));
+        QCOMPARE(port->size(), boxSize);
+        port->hidePopup();
+
+        port->setEditText(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00"));
+        QCOMPARE(port->toolTip(), port->currentText());
+    }
+
+    // The widest sample, every sensor shown: each line whole, the values in
+    // one column after the labels. The dialog as built, then the box as a
+    // dialog built with a larger or another font would have it: the box
+    // grows with the font's width, the template's tab rule with its square.
+    // (How many lines fit the height is the template's matter, not the tab
+    // stop's, and checked for the dialog as built.)
+    void widestSampleFitsTheMonitorBox_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::newRow("dialog as built") << QString() << 0;
+        QTest::newRow("sans 10 pt") << QStringLiteral("DejaVu Sans") << 10;
+        QTest::newRow("sans 12 pt") << QStringLiteral("DejaVu Sans") << 12;
+        QTest::newRow("serif 9 pt") << QStringLiteral("DejaVu Serif") << 9;
+    }
+    void widestSampleFitsTheMonitorBox() {
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        CZN62Dlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* box = qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(ctl::kMonitorText));
+        if (!family.isEmpty()) {
+            const QFont font(family, points);
+            const zn84::ControlTemplate& place =
+                *zn84::FindControl(zn84::MainDialogTemplate(), ctl::kMonitorText);
+            box->setFont(font);
+            box->setGeometry(zn84::MapDialogRect(zn84::MeasureBaseUnits(font), place.x, place.y,
+                                                 place.width, place.height));
+            zn84::FitMonitorTabStop(*box);
+        }
+        for (int id : kSensorBoxes) dlg.CheckDlgButton(id, true);
+        const zn84::MonitorRecord widest = WidestRecord();
+        QVERIFY(widest.complete);
+        zn84::ShowMonitorRecord(dlg, widest);
+        QApplication::processEvents();
+
+        const QList<ShownLine> lines = ShownLines(*box);
+        QCOMPARE(lines.size(), 13 + 8 + 1);
+        QVERIFY(lines[11].text.endsWith(QStringLiteral(" 4294967295 ml")));
+        QVERIFY(lines[12].text.endsWith(QStringLiteral("\t1193046 : 28 : 15")));
+        for (const ShownLine& line : lines) {
+            CheckWhole(*box, line, !family.isEmpty());
+            if (line.valueX >= 0) QCOMPARE(line.valueX, lines[0].valueX);
+        }
+
+        // The totals beside the box, in their own boxes.
+        for (int id : {ctl::kGeneratedPower, ctl::kPowerConsumption, ctl::kTotalTime}) {
+            auto* total = qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(id));
+            const QList<ShownLine> shown = ShownLines(*total);
+            QCOMPARE(shown.size(), 1);
+            CheckWhole(*total, shown[0]);
+            QVERIFY2(shown[0].left >= 0, qPrintable(shown[0].text));
+        }
+        auto* fuel = qobject_cast<QLineEdit*>(dlg.GetDlgItem(ctl::kTotalFuel));
+        QCOMPARE(fuel->text(), QStringLiteral(" 4294967295"));
+        QStyleOptionFrame frame;
+        frame.initFrom(fuel);
+        frame.lineWidth = fuel->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, fuel);
+        const int room =
+            fuel->style()->subElementRect(QStyle::SE_LineEditContents, &frame, fuel).width() - 4;
+        QVERIFY(fuel->fontMetrics().horizontalAdvance(fuel->text()) <= room);
+    }
+
+    // READ, Save and Initialize hold the dialog through their exchanges: the
+    // wait cursor is up for every step, the ordinary one back after. The
+    // port is closed, so each exchange fails at once with its message.
+    void busyCommandsShowTheWaitCursor_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("READ") << int(ctl::kRead) << true;
+        QTest::newRow("Save Settings") << int(ctl::kSaveSettings) << true;
+        QTest::newRow("Initialize Settings") << int(ctl::kInitializeSettings) << true;
+        QTest::newRow("BUZZ OFF, one short exchange") << int(ctl::kBuzzOff) << false;
+    }
+    void busyCommandsShowTheWaitCursor() {
+        QFETCH(int, command);
+        QFETCH(bool, busy);
+        CZN62Dlg dlg;
+        QList<int> shapes;  // the override cursor at each message, -1 for none
+        auto note = [&shapes] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            shapes << (cursor ? int(cursor->shape()) : -1);
+        };
+        const auto previousMessage = zn84::SetAppMessageHandler([&](std::string_view) { note(); });
+        const auto previousConfirm = zn84::SetAppConfirmHandler([&](std::string_view) {
+            note();
+            return true;
+        });
+        dlg.OnCommand(command);
+        zn84::SetAppMessageHandler(previousMessage);
+        zn84::SetAppConfirmHandler(previousConfirm);
+
+        QVERIFY(!shapes.isEmpty());
+        QCOMPARE(shapes, QList<int>(shapes.size(), busy ? int(Qt::WaitCursor) : -1));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A real message box in the middle of READ waits for the user: the
+    // ordinary pointer over it, the wait cursor back once it is closed.
+    void messageBoxDuringABusyCommandShowsThePointer() {
+        CZN62Dlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QList<int> shapes;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            const QCursor* cursor = QApplication::overrideCursor();
+            shapes << (cursor ? int(cursor->shape()) : -1);
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(20);
+        dlg.OnCommand(ctl::kRead);
+        answer.stop();
+        QCOMPARE(shapes, QList<int>{int(Qt::ArrowCursor)});
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void closeRequestRunsExit() {
