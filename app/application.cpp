@@ -24,7 +24,7 @@ const char* g_program = "zn84-duze";
 // point the user gets the same hint as with no display named at all, and an
 // ordinary exit status instead of a core dump.
 void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtFatalMsg) {
+    if (type != QtFatalMsg || !text.contains(QLatin1String("platform plugin"))) {
         if (g_qtHandler) g_qtHandler(type, context, text);
         return;
     }
