@@ -97,6 +97,23 @@ std::int16_t SendCommand(std::string_view payload) {
 }
 
 std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity) {
+    bool badCheck = false;
+    return ReceiveReply(store, capacity, badCheck);
+}
+
+std::int16_t ExchangeRepeatingBadCheck(std::string_view command, std::uint8_t* store,
+                                       std::uint16_t capacity, bool& badCheck) {
+    std::int16_t result = -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (SendCommand(command) == -1) return -1;
+        result = ReceiveReply(store, capacity, badCheck);
+        if (!badCheck) return result;
+    }
+    return result;
+}
+
+std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& badCheck) {
+    badCheck = false;
     if (PortClosed()) return -1;
 
     // Room for payload bytes; the last place of the store is kept for the NUL.
@@ -139,7 +156,10 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity) {
     if (const Next n = NextByte(t2, bcc); n != Next::kByte) return failed(n);
 
     terminate();
-    if (bcc != check) return 0;
+    if (bcc != check) {
+        badCheck = true;
+        return 0;
+    }
     const std::size_t stored = std::min(received, room);
     const auto result = static_cast<long>(stored) - 1;
     return static_cast<std::int16_t>(std::min<long>(result, std::numeric_limits<std::int16_t>::max()));

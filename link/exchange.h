@@ -27,6 +27,19 @@ std::int16_t SendCommand(std::string_view payload);
 // stored; nothing is ever written past `capacity`.
 std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity);
 
+// The same, telling apart what the result 0 leaves open: `badCheck` is set
+// when a whole reply arrived but its check byte did not match (a one-byte
+// payload also gives 0).
+std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& badCheck);
+
+// One command and its reply for a caller that must never act on a damaged
+// reply (a value read wrongly and written back would corrupt the unit): when
+// the reply's check byte fails, the exchange is made once more. Returns what
+// SendCommand or ReceiveReply returned; when the second reply fails its
+// check byte too, 0 with `badCheck` set, and the user has not been told.
+std::int16_t ExchangeRepeatingBadCheck(std::string_view command, std::uint8_t* store,
+                                       std::uint16_t capacity, bool& badCheck);
+
 // Writes bytes to the port after a 10 ms pause, trying up to five times 100 ms
 // apart while nothing gets written. Returns the count the successful attempt
 // wrote, 0 if none succeeded.

@@ -17,15 +17,35 @@ constexpr std::uint16_t kReplyStore = 150;
 // One exchange of READ. The reply is the stored payload up to its NUL.
 class ReadExchange {
 public:
+    explicit ReadExchange(bool repeatBadCheck) : repeatBadCheck_(repeatBadCheck) {}
+
     std::optional<std::string> Ask(std::string_view command) {
-        if (SendCommand(command) == -1) return std::nullopt;
-        if (ReceiveReply(store_.data(), kReplyStore) == -1) return std::nullopt;
-        // A reply with a bad check byte is used like a good one.
+        outcome_.failedCommand = command;
+        if (repeatBadCheck_) {
+            bool badCheck = false;
+            const auto result =
+                ExchangeRepeatingBadCheck(command, store_.data(), kReplyStore, badCheck);
+            outcome_.badCheck = badCheck;
+            if (result == -1 || badCheck) return std::nullopt;
+        } else {
+            if (SendCommand(command) == -1) return std::nullopt;
+            // A reply with a bad check byte is used like a good one.
+            if (ReceiveReply(store_.data(), kReplyStore) == -1) return std::nullopt;
+        }
         return std::string(reinterpret_cast<const char*>(store_.data()),
                            strnlen(reinterpret_cast<const char*>(store_.data()), kReplyStore));
     }
 
+    ReadOutcome Complete() {
+        outcome_ = ReadOutcome{};
+        outcome_.complete = true;
+        return outcome_;
+    }
+    const ReadOutcome& Failed() const { return outcome_; }
+
 private:
+    bool repeatBadCheck_;
+    ReadOutcome outcome_;
     std::array<std::uint8_t, kReplyStore> store_{};
 };
 
@@ -57,45 +77,54 @@ void ShowTable(DialogAccess& dlg, const TableSetting& table, std::string_view re
     }
 }
 
-}  // namespace
-
-void ReadSettings(DialogAccess& dlg) {
-    ReadExchange link;
-
+ReadOutcome ReadInto(DialogAccess& dlg, ReadExchange& link) {
     auto reply = link.Ask(kInterfaceRead);
-    if (!reply) return;
+    if (!reply) return link.Failed();
     ShowInterface(dlg, ParseInterfaceCode(*reply));
 
     for (const ChannelSetting& channel : kChannels) {
-        if (!(reply = link.Ask(channel.readCommand))) return;
+        if (!(reply = link.Ask(channel.readCommand))) return link.Failed();
         dlg.SelectItem(channel.comboId, ChannelItemIndex(*reply));
     }
 
     for (const ValueSetting* setting : kReadValues) {
-        if (!(reply = link.Ask(setting->readCommand))) return;
+        if (!(reply = link.Ask(setting->readCommand))) return link.Failed();
         dlg.SetControlBytes(setting->editId, *reply);
     }
 
     for (const TableSetting* table : {&settings::kHeadTempCompensation, &settings::kAltitudeCorrection}) {
-        if (!(reply = link.Ask(table->readCommand))) return;
+        if (!(reply = link.Ask(table->readCommand))) return link.Failed();
         ShowTable(dlg, *table, *reply);
     }
 
     const auto model = link.Ask(kModelRead);
-    if (!model) return;
+    if (!model) return link.Failed();
     const auto version = link.Ask(kVersionRead);
-    if (!version) return;
+    if (!version) return link.Failed();
     const auto serial = link.Ask(kSerialRead);
-    if (!serial) return;
+    if (!serial) return link.Failed();
     dlg.SetControlBytes(kIdentificationId, IdentificationLine(*model, *version, *serial));
 
     for (const TotalRecord& total : kTotals) {
-        if (!(reply = link.Ask(total.command))) return;
+        if (!(reply = link.Ask(total.command))) return link.Failed();
         // A reply too short to hold a count leaves the box as it was.
         if (const auto count = TotalsCount(*reply)) {
             dlg.SetControlBytes(total.editId, TotalsText(*count, total.isTime));
         }
     }
+    return link.Complete();
+}
+
+}  // namespace
+
+void ReadSettings(DialogAccess& dlg) {
+    ReadExchange link(false);
+    ReadInto(dlg, link);
+}
+
+ReadOutcome ReadSettingsChecked(DialogAccess& dlg) {
+    ReadExchange link(true);
+    return ReadInto(dlg, link);
 }
 
 }  // namespace zn84

@@ -48,56 +48,111 @@ bool SendAndIgnoreReply(std::string_view payload, std::uint16_t replyStore) {
     return true;
 }
 
+namespace {
+
+PlannedWrite Refused(std::string text) {
+    PlannedWrite write;
+    write.refusal = std::move(text);
+    return write;
+}
+
+PlannedWrite PlanEditValue(const DialogAccess& dlg, std::string_view prefix, int controlId,
+                           std::uint16_t commandStore, std::uint16_t replyStore,
+                           std::string_view label) {
+    const std::string value = dlg.ControlBytes(controlId);
+    if (const std::string problem = ValueProblem(value); !problem.empty()) {
+        return Refused(std::string(label) + ": " + problem + ", so nothing was sent.");
+    }
+    std::string payload = std::string(prefix) + value;
+    if (!Fits(payload.size(), commandStore)) {
+        // A cut number is a different number: send nothing rather than part.
+        return Refused(TooLongText(label, commandStore - 1u - prefix.size(), false));
+    }
+    return {std::move(payload), replyStore, {}};
+}
+
+void Carry(const PlannedWrite& write, Refusals* refusals) {
+    if (!write.refusal.empty()) {
+        Refuse(write.refusal, refusals);
+        return;
+    }
+    SendAndIgnoreReply(write.payload, write.replyStore);
+}
+
+}  // namespace
+
 void SendEditValue(DialogAccess& dlg, std::string_view prefix, int controlId,
                    std::uint16_t commandStore, std::uint16_t replyStore, std::string_view label,
                    Refusals* refusals) {
-    const std::string value = dlg.ControlBytes(controlId);
-    if (const std::string problem = ValueProblem(value); !problem.empty()) {
-        Refuse(std::string(label) + ": " + problem + ", so nothing was sent.", refusals);
-        return;
-    }
-    const std::string payload = std::string(prefix) + value;
-    if (!Fits(payload.size(), commandStore)) {
-        // A cut number is a different number: send nothing rather than part.
-        Refuse(TooLongText(label, commandStore - 1u - prefix.size(), false), refusals);
-        return;
-    }
-    SendAndIgnoreReply(payload, replyStore);
+    Carry(PlanEditValue(dlg, prefix, controlId, commandStore, replyStore, label), refusals);
 }
 
-void WriteValueSetting(DialogAccess& dlg, const ValueSetting& setting, Refusals* refusals) {
+PlannedWrite PlanValueSetting(const DialogAccess& dlg, const ValueSetting& setting) {
     if (setting.maxValue != 0 &&
         ParseSignedDecimal(dlg.ControlBytes(setting.editId)) > setting.maxValue) {
-        Refuse(std::string(kMaxSpeedMessage), refusals);
-        return;
+        return Refused(std::string(kMaxSpeedMessage));
     }
-    SendEditValue(dlg, setting.writeCommand, setting.editId, setting.commandStore,
-                  setting.replyStore, setting.label, refusals);
+    return PlanEditValue(dlg, setting.writeCommand, setting.editId, setting.commandStore,
+                         setting.replyStore, setting.label);
 }
 
-void SendLiveValue(DialogAccess& dlg, const ValueSetting& setting) {
-    SendEditValue(dlg, setting.liveCommand, setting.editId, setting.commandStore,
-                  setting.replyStore, setting.label);
+PlannedWrite PlanLiveValue(const DialogAccess& dlg, const ValueSetting& setting) {
+    return PlanEditValue(dlg, setting.liveCommand, setting.editId, setting.commandStore,
+                         setting.replyStore, setting.label);
 }
 
-void SendThrottleReturn() { SendAndIgnoreReply(kThrottleReturn, kOneShotReplyStore); }
-
-void WriteChannel(DialogAccess& dlg, const ChannelSetting& channel, Refusals* refusals) {
-    SendEditValue(dlg, channel.writeCommand, channel.comboId, kChannelStore, kChannelStore,
-                  channel.label, refusals);
+PlannedWrite PlanChannel(const DialogAccess& dlg, const ChannelSetting& channel) {
+    return PlanEditValue(dlg, channel.writeCommand, channel.comboId, kChannelStore, kChannelStore,
+                         channel.label);
 }
 
-void WriteCommInterface(DialogAccess& dlg, Refusals* refusals) {
+PlannedWrite PlanCommInterface(const DialogAccess& dlg) {
     std::string code;
     for (const InterfaceChoice& choice : kInterfaceWriteOrder) {
         if (dlg.IsControlChecked(choice.radioId)) code = std::to_string(choice.code);
     }
     if (code.empty()) {
-        Refuse(std::string(kInterfaceLabel) + ": no interface is chosen, so nothing was sent.",
-               refusals);
-        return;
+        return Refused(std::string(kInterfaceLabel) + ": no interface is chosen, so nothing was sent.");
     }
-    SendAndIgnoreReply(std::string(kInterfaceWrite) + code, kInterfaceStore);
+    return {std::string(kInterfaceWrite) + code, kInterfaceStore, {}};
+}
+
+PlannedWrite PlanTable(const DialogAccess& dlg, const TableSetting& table) {
+    for (int id : table.fieldIds) {
+        if (const std::string problem = ValueProblem(dlg.ControlBytes(id)); !problem.empty()) {
+            // The values only make sense together: one bad box holds back all.
+            return Refused(std::string(table.label) +
+                           ": a box is empty or holds a character that "
+                           "cannot be sent, so none of the values were sent.");
+        }
+    }
+    std::string payload(table.writeCommand);
+    for (int id : table.fieldIds) AppendEditField(payload, dlg, id);
+    if (!Fits(payload.size(), table.commandStore)) {
+        return Refused(TooLongText(table.label,
+                                   table.commandStore - 1u - table.writeCommand.size() -
+                                       table.fieldIds.size(),
+                                   true));
+    }
+    return {std::move(payload), table.replyStore, {}};
+}
+
+void WriteValueSetting(DialogAccess& dlg, const ValueSetting& setting, Refusals* refusals) {
+    Carry(PlanValueSetting(dlg, setting), refusals);
+}
+
+void SendLiveValue(DialogAccess& dlg, const ValueSetting& setting) {
+    Carry(PlanLiveValue(dlg, setting), nullptr);
+}
+
+void SendThrottleReturn() { SendAndIgnoreReply(kThrottleReturn, kOneShotReplyStore); }
+
+void WriteChannel(DialogAccess& dlg, const ChannelSetting& channel, Refusals* refusals) {
+    Carry(PlanChannel(dlg, channel), refusals);
+}
+
+void WriteCommInterface(DialogAccess& dlg, Refusals* refusals) {
+    Carry(PlanCommInterface(dlg), refusals);
 }
 
 void AppendEditField(std::string& payload, const DialogAccess& dlg, int editId) {
@@ -106,26 +161,7 @@ void AppendEditField(std::string& payload, const DialogAccess& dlg, int editId) 
 }
 
 void WriteTable(DialogAccess& dlg, const TableSetting& table, Refusals* refusals) {
-    for (int id : table.fieldIds) {
-        if (const std::string problem = ValueProblem(dlg.ControlBytes(id)); !problem.empty()) {
-            // The values only make sense together: one bad box holds back all.
-            Refuse(std::string(table.label) + ": a box is empty or holds a character that "
-                                              "cannot be sent, so none of the values were sent.",
-                   refusals);
-            return;
-        }
-    }
-    std::string payload(table.writeCommand);
-    for (int id : table.fieldIds) AppendEditField(payload, dlg, id);
-    if (!Fits(payload.size(), table.commandStore)) {
-        Refuse(TooLongText(table.label,
-                           table.commandStore - 1u - table.writeCommand.size() -
-                               table.fieldIds.size(),
-                           true),
-               refusals);
-        return;
-    }
-    SendAndIgnoreReply(payload, table.replyStore);
+    Carry(PlanTable(dlg, table), refusals);
 }
 
 void SelectInterface(DialogAccess& dlg, int radioId) {

@@ -26,6 +26,21 @@ using Refusals = std::vector<std::string>;
 // became) would break the frame or write a value nobody typed.
 std::string ValueProblem(std::string_view value);
 
+// A setting write as it would go out: its payload and the store its reply
+// needs, or, when the value may not be sent, the text that says why. Lets a
+// front end check every value before anything is sent.
+struct PlannedWrite {
+    std::string payload;
+    std::uint16_t replyStore = 0;
+    std::string refusal;  // empty when the write may go out
+};
+
+PlannedWrite PlanValueSetting(const DialogAccess& dlg, const ValueSetting& setting);
+PlannedWrite PlanLiveValue(const DialogAccess& dlg, const ValueSetting& setting);
+PlannedWrite PlanTable(const DialogAccess& dlg, const TableSetting& table);
+PlannedWrite PlanChannel(const DialogAccess& dlg, const ChannelSetting& channel);
+PlannedWrite PlanCommInterface(const DialogAccess& dlg);
+
 // Sends `prefix` followed by the control's text, then receives one reply and
 // ignores it. A text that is empty, holds a byte outside printable ASCII, or
 // does not fit `commandStore` (with its NUL) is refused, never cut.

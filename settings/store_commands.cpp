@@ -57,6 +57,18 @@ void SaveSettings(DialogAccess& dlg) {
     AppMessageBox(text);
 }
 
+ReadOutcome SaveSettingsChecked(DialogAccess& dlg, Refusals& refusals) {
+    WriteAllSettings(dlg, &refusals);
+    if (!StoreSettings()) {
+        ReadOutcome outcome;
+        outcome.failedCommand = kStoreSettings;
+        return outcome;
+    }
+    return ReadSettingsChecked(dlg);
+}
+
+bool StoreSettings() { return SendAndIgnoreReply(kStoreSettings, kOneShotReplyStore); }
+
 void InitializeSettings(DialogAccess& dlg) {
     if (!AppConfirm(kInitializeQuestion)) return;
     SendThenRead(dlg, kInitializeSettings);

@@ -2,6 +2,7 @@
 // The one-shot commands: Save Settings, Initialize Settings, BUZZ OFF, and
 // the numbered-value read and write.
 #include "settings/dialog_access.h"
+#include "settings/read_settings.h"
 #include "settings/setting_writes.h"
 
 namespace zn84 {
@@ -10,6 +11,15 @@ namespace zn84 {
 // fixed order, the store command, then READ. Settings that may not be sent
 // are left out and named together in one message at the end.
 void SaveSettings(DialogAccess& dlg);
+
+// Save Settings for a front end that asked its own question and must not
+// act on a damaged reply: the same writes and store command, then
+// ReadSettingsChecked. Settings that may not be sent go to `refusals`.
+ReadOutcome SaveSettingsChecked(DialogAccess& dlg, Refusals& refusals);
+
+// The store command alone: the controller keeps what it was sent so far.
+// False when it could not be sent (no port open).
+bool StoreSettings();
 
 // After an OK to "Initialize settings ?": the initialise command, then READ.
 void InitializeSettings(DialogAccess& dlg);

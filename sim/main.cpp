@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --cut-frame           send only STX and half of each reply payload\n"
     "  --overlong N          pad each reply payload with blanks to N bytes\n"
     "  --hangup-after N      close the line after N replies, like an unplugged adapter\n"
+    "  --forget-write CMD    answer OK to commands starting with CMD (e.g. \"is \") and\n"
+    "                        change nothing: a unit that does not keep that setting\n"
     "\n"
     "Options taking N also accept the form --option=N. SIGINT, SIGTERM or SIGHUP\n"
     "stops the simulator; exit status 0, 1 when the pty or link cannot be set up,\n"
@@ -117,6 +119,13 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             ok = count(faults.overlongBytes);
         } else if (arg == "--hangup-after") {
             ok = count(faults.hangupAfter);
+        } else if (arg == "--forget-write") {
+            const auto command = value();
+            ok = command && !command->empty();
+            if (ok)
+                faults.forgetWrite = std::string(*command);
+            else
+                std::fprintf(stderr, "zn84-sim: --forget-write needs a command\n");
         } else if (arg == "--link") {
             const auto path = value();
             ok = path && !path->empty();

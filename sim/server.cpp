@@ -161,7 +161,11 @@ bool Server::Answer(const ReceivedFrame& frame, Clock::time_point commandEnd, En
     {
         std::lock_guard<std::mutex> lock(mutex_);
         faults = faults_;
-        payload = model_.Handle(frame.payload, platform::MilliClock());
+        // A unit that acknowledges a setting write and keeps its old value.
+        const bool forgotten = !faults.forgetWrite.empty() &&
+                               std::string_view(frame.payload).starts_with(faults.forgetWrite);
+        payload = forgotten ? std::string(kReplyOk)
+                            : model_.Handle(frame.payload, platform::MilliClock());
     }
     Log("<< " + Printable(frame.payload));
     if (faults.silent) {

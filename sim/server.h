@@ -27,6 +27,7 @@ struct FaultOptions {
     bool cutFrame = false;            // send STX and half the payload, then nothing
     std::uint32_t overlongBytes = 0;  // pad shorter reply payloads with blanks to this length
     std::uint32_t hangupAfter = 0;    // close the line after this many replies
+    std::string forgetWrite = {};     // commands starting so answer "OK" and change nothing
 
     bool operator==(const FaultOptions&) const = default;
 };

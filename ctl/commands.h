@@ -1,0 +1,40 @@
+#pragma once
+// The zn84ctl commands. Each returns the process's exit status (ctl::Exit);
+// results go to standard output, messages to standard error.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zn84::ctl {
+
+int PortsCommand();
+int InfoCommand(const std::string& port);
+int ReadCommand(const std::string& port, bool json);
+int BackupCommand(const std::string& port, const std::string& file, bool force);
+int DiffCommand(const std::string& port, const std::string& file);
+int RestoreCommand(const std::string& port, const std::string& file);
+int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store);
+
+int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value);
+int InitCommand(const std::string& port);
+int BuzzOffCommand(const std::string& port);
+int SendCommandLine(const std::string& port, const std::string& payload);
+
+// The shortest sampling interval: one "MON" exchange needs its three 10 ms
+// pauses, 6 bytes out and up to 145 back at 260 us a byte (about 70 ms), and
+// the controller some time to answer.
+inline constexpr std::uint32_t kMinMonitorIntervalMs = 100;
+
+struct MonitorOptions {
+    std::uint32_t intervalMs = 500;
+    std::uint64_t count = 0;    // 0: no limit
+    double durationS = 0;       // 0: no limit
+    std::string sensors;        // comma-separated names; empty: all eight
+    std::string csv;            // file, "-" for standard output, empty for a table
+};
+int MonitorCommand(const std::string& port, const MonitorOptions& options);
+
+// The sensor names --sensors takes, in MON field order.
+const std::vector<std::string>& SensorNames();
+
+}  // namespace zn84::ctl

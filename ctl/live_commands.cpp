@@ -1,0 +1,142 @@
+// The commands that act at once: throttle, init, buzz-off, and the raw
+// exchange for diagnosis.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl/commands.h"
+#include "ctl/session.h"
+#include "link/app_message.h"
+#include "link/exchange.h"
+#include "settings/catalogue.h"
+#include "settings/settings_file.h"
+#include "settings/store_commands.h"
+
+namespace zn84::ctl {
+namespace {
+
+// Every one of these ignores the reply's content, as the dialog's buttons
+// do; a reply that did not come still shows as a message.
+int Finished(std::string_view what) {
+    if (HaveMessages()) return Fail(kNoAnswer, what);
+    return kOk;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "\xNN" and "\\" let any byte be typed; everything else is taken as it is.
+std::optional<std::string> Unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 &&
+                   HexDigit(text[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value) {
+    if (position == "return") {
+        if (!value.empty()) return Fail(kBadInput, "throttle return takes no value");
+        if (!OpenPort(port)) return kNoPort;
+        SendThrottleReturn();
+        return Finished("\"tf\"");
+    }
+    const std::pair<const char*, const char*> positions[] = {
+        {"closed", "throttle_closed_us"}, {"idle", "throttle_idle_us"}, {"open", "throttle_open_us"}};
+    const SettingKey* key = nullptr;
+    for (const auto& [name, keyName] : positions) {
+        if (position == name) key = FindSettingKey(keyName);
+    }
+    if (!key) return Fail(kBadInput, "throttle takes closed, idle, open or return, not \"" + position + "\"");
+    if (value.empty()) return Fail(kBadInput, "throttle " + position + " needs a value in us");
+    SettingValue wanted;
+    wanted.items.push_back(value);
+    if (const std::string problem = ValueShapeProblem(*key, wanted); !problem.empty()) {
+        return Fail(kBadInput, std::string(key->key) + ": " + problem);
+    }
+    MemoryDialog dlg;
+    ValueToDialog(dlg, *key, wanted);
+    const PlannedWrite write = PlanLiveValue(dlg, *key->value);
+    if (!write.refusal.empty()) return Fail(kBadInput, write.refusal);
+    if (!OpenPort(port)) return kNoPort;
+    SendLiveValue(dlg, *key->value);
+    return Finished("\"" + write.payload + "\"");
+}
+
+int InitCommand(const std::string& port) {
+    if (!OpenPort(port)) return kNoPort;
+    bool asked = false;
+    bool confirmed = false;
+    SetAppConfirmHandler([&](std::string_view question) {
+        asked = true;
+        confirmed = Confirm(question);
+        return confirmed;
+    });
+    MemoryDialog dlg;
+    InitializeSettings(dlg);
+    if (asked && !confirmed) {
+        std::fprintf(stderr, "zn84ctl: nothing was sent\n");
+        return kOk;
+    }
+    return Finished("\"" + std::string(kInitializeSettings) + "\"");
+}
+
+int BuzzOffCommand(const std::string& port) {
+    if (!OpenPort(port)) return kNoPort;
+    BuzzOff();
+    return Finished("\"" + std::string(kBuzzerOff) + "\"");
+}
+
+int SendCommandLine(const std::string& port, const std::string& payloadText) {
+    const auto payload = Unescape(payloadText);
+    if (!payload) return Fail(kBadInput, "a \\ in the payload starts \\xNN or \\\\ only");
+    if (!OpenPort(port)) return kNoPort;
+    constexpr std::uint16_t kStore = 1024;
+    std::vector<std::uint8_t> store(kStore);
+    bool badCheck = false;
+    const std::int16_t result =
+        SendCommand(*payload) == -1 ? -1 : ReceiveReply(store.data(), kStore, badCheck);
+    if (result == -1 && HaveMessages()) return Fail(kNoAnswer, "no reply");
+    // A reply that failed its check byte was still stored up to its NUL.
+    const std::size_t length =
+        badCheck ? strnlen(reinterpret_cast<const char*>(store.data()), kStore)
+                 : (result < 0 ? 0 : static_cast<std::size_t>(result) + 1);
+    const std::string reply(reinterpret_cast<const char*>(store.data()), length);
+    std::string shown;
+    std::string hex;
+    for (unsigned char c : reply) {
+        char buf[8];
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            shown += buf;
+        }
+        std::snprintf(buf, sizeof buf, hex.empty() ? "%02X" : " %02X", c);
+        hex += buf;
+    }
+    std::printf("reply: %s\nbytes: %s\ncheck byte: %s\n", shown.c_str(), hex.c_str(),
+                badCheck ? "wrong" : "good");
+    return badCheck ? kNoAnswer : kOk;
+}
+
+}  // namespace zn84::ctl

@@ -1,0 +1,147 @@
+// zn84ctl: the controller from the command line. Each command opens the
+// port, does its work through the same core as the dialog, and ends with an
+// exit status a script can act on.
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ctl/commands.h"
+#include "ctl/session.h"
+
+#ifndef ZN84_VERSION
+#define ZN84_VERSION "1.0"
+#endif
+
+namespace {
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 success; 1 differences found (diff); 2 bad usage or a bad\n"
+    "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
+    "controller did not answer or answered wrongly; 5 the unit does not hold\n"
+    "what was written (restore, write).\n"
+    "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
+    "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A reader that goes away (zn84ctl monitor | head) ends the output with
+    // a failed write, not with the process killed mid-row.
+    signal(SIGPIPE, SIG_IGN);
+
+    CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.", "zn84ctl"};
+    app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
+    app.footer(kExitStatuses);
+    app.require_subcommand(1);
+
+    std::string port;
+    auto withPort = [&](CLI::App* cmd) {
+        cmd->add_option("--port", port, "serial port of the controller")->required();
+        return cmd;
+    };
+
+    auto* ports = app.add_subcommand("ports", "list the serial ports present: path, description, stable name");
+
+    auto* info = withPort(app.add_subcommand(
+        "info", "identification, firmware, serial number, interface and the four totals"));
+
+    std::string format = "text";
+    auto* read = withPort(app.add_subcommand("read", "print every setting"));
+    read->add_option("--format", format, "text (key = value lines) or json")
+        ->check(CLI::IsMember({"text", "json"}));
+
+    std::string file;
+    bool force = false;
+    auto* backup = withPort(app.add_subcommand(
+        "backup", "read every setting into FILE, with the unit's identification and the time"));
+    backup->add_option("FILE", file, "settings file to write")->required();
+    backup->add_flag("--force", force, "overwrite FILE if it exists");
+
+    auto* diff = withPort(app.add_subcommand(
+        "diff", "print each setting where FILE and the unit differ; exit 1 when any does"));
+    diff->add_option("FILE", file, "settings file")->required();
+
+    bool yes = false;
+    auto* restore = withPort(app.add_subcommand(
+        "restore",
+        "check FILE, show how the unit differs, then write, store (ppw9417) and verify "
+        "every setting; a file with any error sends nothing"));
+    restore->add_option("FILE", file, "settings file")->required();
+    restore->add_flag("--yes,-y", yes, "do not ask before writing");
+
+    std::vector<std::string> assignments;
+    bool store = false;
+    auto* write = withPort(app.add_subcommand(
+        "write", "write the named settings, checked as for restore, then read back and verify"));
+    write->add_option("KEY=VALUE", assignments, "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
+        ->required();
+    write->add_flag("--store", store, "also store the settings in the unit (ppw9417)");
+
+    std::string position;
+    std::string value;
+    auto* throttle = withPort(app.add_subcommand(
+        "throttle", "move the throttle to a position at once (closed|idle|open VALUE), or hand it back (return)"));
+    throttle->add_option("POSITION", position, "closed, idle, open or return")
+        ->required()
+        ->check(CLI::IsMember({"closed", "idle", "open", "return"}));
+    throttle->add_option("VALUE", value, "servo position in us");
+
+    auto* init = withPort(app.add_subcommand(
+        "init", "restore the controller's factory settings (asks first)"));
+    init->add_flag("--yes,-y", yes, "do not ask");
+
+    auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
+
+    std::string payload;
+    auto* send = withPort(app.add_subcommand(
+        "send", "one raw exchange: print the reply payload, its bytes in hex and whether its check byte is right"));
+    send->add_option("PAYLOAD", payload, "command payload; \\xNN for any byte, \\\\ for a backslash")
+        ->required();
+
+    zn84::ctl::MonitorOptions monitorOptions;
+    auto* monitor = withPort(app.add_subcommand(
+        "monitor", "sample the 25 live values (MON) and print each sample as a table row or as CSV; "
+                   "Ctrl+C ends it"));
+    monitor
+        ->add_option("--interval", monitorOptions.intervalMs,
+                     "ms between samples, default 500, at least " +
+                         std::to_string(zn84::ctl::kMinMonitorIntervalMs) +
+                         " (one MON exchange takes about 70 ms on the line)")
+        ->check(CLI::Range(zn84::ctl::kMinMonitorIntervalMs, 3600000u));
+    auto* count = monitor->add_option("--count", monitorOptions.count, "stop after N samples")
+                      ->check(CLI::PositiveNumber);
+    monitor->add_option("--duration", monitorOptions.durationS, "stop after S seconds")
+        ->check(CLI::PositiveNumber)
+        ->excludes(count);
+    std::string sensorHelp = "comma-separated sensors to include (default all):";
+    for (const auto& name : zn84::ctl::SensorNames()) sensorHelp += " " + name;
+    monitor->add_option("--sensors", monitorOptions.sensors, sensorHelp);
+    monitor->add_option("--csv", monitorOptions.csv, "write CSV to FILE, or to standard output with -");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int shown = app.exit(e);
+        return shown == 0 ? 0 : zn84::ctl::kBadInput;
+    }
+
+    zn84::ctl::StartSession(yes);
+    int status = zn84::ctl::kOk;
+    if (*ports) status = zn84::ctl::PortsCommand();
+    if (*info) status = zn84::ctl::InfoCommand(port);
+    if (*read) status = zn84::ctl::ReadCommand(port, format == "json");
+    if (*backup) status = zn84::ctl::BackupCommand(port, file, force);
+    if (*diff) status = zn84::ctl::DiffCommand(port, file);
+    if (*restore) status = zn84::ctl::RestoreCommand(port, file);
+    if (*write) status = zn84::ctl::WriteCommand(port, assignments, store);
+    if (*throttle) status = zn84::ctl::ThrottleCommand(port, position, value);
+    if (*init) status = zn84::ctl::InitCommand(port);
+    if (*buzzOff) status = zn84::ctl::BuzzOffCommand(port);
+    if (*send) status = zn84::ctl::SendCommandLine(port, payload);
+    if (*monitor) status = zn84::ctl::MonitorCommand(port, monitorOptions);
+    zn84::ctl::FlushMessages();
+    return status;
+}

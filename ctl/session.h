@@ -1,0 +1,52 @@
+#pragma once
+// What every zn84ctl command shares: the exit statuses, the core's messages
+// turned into lines on standard error, opening the port and a READ that
+// says where it stopped.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/memory_dialog.h"
+
+namespace zn84::ctl {
+
+enum Exit : int {
+    kOk = 0,
+    kDifferent = 1,      // diff found differences
+    kBadInput = 2,       // bad usage or a bad settings file
+    kNoPort = 3,         // the port could not be opened
+    kNoAnswer = 4,       // the controller did not answer, or answered wrongly
+    kNotKept = 5,        // the unit does not hold what was written
+};
+
+// Installs the message and question handlers for the process. With `yes`
+// every question is answered OK; otherwise it is asked on standard error and
+// answered from standard input ("y" or "yes"; anything else, or no input,
+// is Cancel).
+void StartSession(bool yes);
+
+// The core's messages since the last call, each folded onto one line.
+std::vector<std::string> TakeMessages();
+bool HaveMessages();
+
+// Writes "zn84ctl: <what>" and, after a colon, the pending messages; returns
+// `status`.
+int Fail(int status, std::string_view what);
+// Writes each pending message as a line of its own.
+void FlushMessages();
+
+// Opens the port the way the dialog's port box does. On failure the reason
+// has gone to standard error.
+bool OpenPort(const std::string& name);
+
+// READ into `dlg`, never using a reply that fails its check byte. On
+// failure the reason, naming the command, has gone to standard error.
+bool ReadUnit(MemoryDialog& dlg);
+
+// Local time as ISO 8601 with milliseconds and the offset from UTC.
+std::string Timestamp();
+
+// True when the user answers the question with yes (or `yes` was given).
+bool Confirm(std::string_view question);
+
+}  // namespace zn84::ctl

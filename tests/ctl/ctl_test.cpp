@@ -1,0 +1,304 @@
+// zn84ctl end to end: the executable against the simulator's model on a
+// pseudo-terminal, with real bytes on the line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "link/app_message.h"
+#include "link/comm_port.h"
+#include "monitor/monitor_record.h"
+#include "res/dialog_template.h"
+#include "settings/memory_dialog.h"
+#include "settings/read_settings.h"
+#include "settings/store_commands.h"
+#include "tests/ctl/run_ctl.h"
+#include "tests/settings/scripted_controller.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/recording_peer.h"
+#include "tests/support/running_sim.h"
+
+namespace zn84 {
+namespace {
+
+using test::CtlResult;
+using test::RunCtl;
+
+class TempDir {
+  public:
+    TempDir() {
+        char pattern[] = "/tmp/zn84ctl-test-XXXXXX";
+        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        for (const std::string& f : files_) ::unlink(f.c_str());
+        ::rmdir(path_.c_str());
+    }
+    std::string File(const std::string& name) {
+        files_.push_back(path_ + "/" + name);
+        return files_.back();
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+  private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+// A unit as the simulator's model makes it, with every byte the tools send
+// kept.
+class CtlOnModel : public ::testing::Test {
+  protected:
+    CtlResult Ctl(std::vector<std::string> args, const std::string& input = "") {
+        args.push_back("--port");
+        args.push_back(peer_.Device());
+        return RunCtl(args, input);
+    }
+
+    test::ScriptedController controller_;
+    test::RecordingPeer peer_{controller_.Responder()};
+    TempDir dir_;
+};
+
+// Factory settings in the file form, one line each, so a case can spoil one.
+const std::vector<std::string> kFactoryLines = {
+    "throttle_closed_us = 1100",
+    "throttle_idle_us = 1250",
+    "throttle_open_us = 1900",
+    "throttle_start_pct = 30",
+    "idling_speed_rpm = 2800",
+    "max_speed_rpm = 7500",
+    "end_of_starting_mode_rev = 1200",
+    "fuel_increase_rate_pct = 20",
+    "trim_center_us = 1500",
+    "head_temp_compensation = [130, 126, 122, 118, 114, 110, 106, 103, 100, 100, 100, 98, 96, 94, 92, 90]",
+    "altitude_correction = [100, 97, 94, 91, 88, 85, 82, 79, 76, 73, 70, 67, 64]",
+    "throttle_channel = 1",
+    "starter_channel = 2",
+    "fuel_trim_channel = 3",
+    "ignition_switch_channel = 4",
+    "comm_interface = 0",
+};
+
+std::string FileText(const std::vector<std::string>& lines) {
+    std::string text = "# a comment line\n\n";
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+TEST_F(CtlOnModel, BackupDiffRestoreRoundTripSendsWhatTheDialogsReadAndSaveSend) {
+    const std::string file = dir_.File("unit.txt");
+    const CtlResult backup = Ctl({"backup", file});
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    const std::string saved = test::SlurpFile(file);
+    EXPECT_NE(saved.find("# identification: ZN84E  V107  00412783"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("# serial: 00412783"), std::string::npos) << saved;
+
+    const CtlResult again = Ctl({"backup", file});
+    EXPECT_EQ(again.status, 2);
+    EXPECT_EQ(test::SlurpFile(file), saved) << "an existing file is kept without --force";
+
+    controller_.Apply("is 3000");
+    const CtlResult diff = Ctl({"diff", file});
+    EXPECT_EQ(diff.status, 1) << diff.err;
+    EXPECT_EQ(diff.out, "idling_speed_rpm: file 2800, unit 3000\n");
+
+    peer_.Clear();
+    const CtlResult restore = Ctl({"restore", file, "--yes"});
+    ASSERT_EQ(restore.status, 0) << restore.err;
+    const std::string restoreWire = peer_.Wire();
+    EXPECT_EQ(controller_.Working().idlingSpeedRpm, 2800);
+
+    const CtlResult clean = Ctl({"diff", file});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.out, "");
+
+    // The same unit in the dialog: READ, the user types the file's value,
+    // Save Settings.
+    controller_.Apply("is 3000");
+    peer_.Clear();
+    test::RecordedMessages messages;
+    const auto confirm = SetAppConfirmHandler([](std::string_view) { return true; });
+    ASSERT_TRUE(OpenCommPort(peer_.Device()));
+    MemoryDialog dlg;
+    ReadSettings(dlg);
+    dlg.Text(ctl::kIdlingSpeed) = "2800";
+    SaveSettings(dlg);
+    CloseCommPort();
+    SetAppConfirmHandler(confirm);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(test::Hex(restoreWire), test::Hex(peer_.Wire()));
+}
+
+TEST_F(CtlOnModel, RestoreAsksFirstAndWritesNothingWithoutYes) {
+    const std::string file = dir_.Write("unit.txt", FileText(kFactoryLines));
+    controller_.Apply("is 3000");
+    peer_.Clear();
+    const CtlResult declined = Ctl({"restore", file}, "n\n");
+    EXPECT_EQ(declined.status, 0);
+    EXPECT_NE(declined.err.find("idling_speed_rpm: file 2800, unit 3000"), std::string::npos) << declined.err;
+    EXPECT_EQ(peer_.Commands(), test::ReadCommands()) << "READ only, no write";
+    EXPECT_EQ(controller_.Working().idlingSpeedRpm, 3000);
+}
+
+TEST_F(CtlOnModel, ABadFileIsRefusedWholeWithNothingOnTheWire) {
+    struct Case {
+        const char* what;
+        std::size_t line;  // 0-based index into kFactoryLines; the file has 2 lines before
+        std::string replacement;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"syntax", 0, "throttle_closed_us 1100", "line 3: expected key = value"},
+        {"unknown key", 4, "idle_rpm = 2800", "line 7: unknown key \"idle_rpm\""},
+        {"missing key", 4, "", "missing key \"idling_speed_rpm\""},
+        {"not an integer", 4, "idling_speed_rpm = 28a0", "line 7: idling_speed_rpm: \"28a0\" is not an integer"},
+        {"too long", 0, "throttle_closed_us = 12345678", "line 3: throttle_closed_us:"},
+        {"over Max Speed", 5, "max_speed_rpm = 9000", "line 8: max_speed_rpm: Max Speed [rpm] is 8000rpm or less."},
+        {"short list", 10, "altitude_correction = [1, 2, 3]", "line 13: altitude_correction: needs a list of 13 values, not 3"},
+        {"channel", 11, "throttle_channel = 25", "line 14: throttle_channel: a channel is 1 to 24"},
+        {"given twice", 15, "idling_speed_rpm = 2800", "line 18: idling_speed_rpm is given twice (first on line 7)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = kFactoryLines;
+        lines[c.line] = c.replacement;
+        const std::string file = dir_.Write(std::string("bad-") + std::to_string(&c - cases) + ".txt", FileText(lines));
+        peer_.Clear();
+        for (const CtlResult& r : {Ctl({"restore", file, "--yes"}), Ctl({"diff", file})}) {
+            EXPECT_EQ(r.status, 2) << c.what;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ":\n" << r.err;
+        }
+        EXPECT_EQ(peer_.Wire(), "") << c.what;
+    }
+}
+
+TEST_F(CtlOnModel, WriteChecksLikeRestoreThenVerifiesAndStoresOnlyWhenAsked) {
+    const CtlResult refused = Ctl({"write", "max_speed_rpm=9000", "idling_speed_rpm=x"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Max Speed [rpm] is 8000rpm or less."), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("idling_speed_rpm: \"x\" is not an integer"), std::string::npos) << refused.err;
+    EXPECT_EQ(peer_.Wire(), "");
+
+    const CtlResult written = Ctl({"write", "idling_speed_rpm=3000", "throttle_channel=7"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    std::vector<std::string> expected = {"is 3000", "thrcw 7"};
+    expected.insert(expected.end(), test::ReadCommands().begin(), test::ReadCommands().end());
+    EXPECT_EQ(peer_.Commands(), expected);
+
+    peer_.Clear();
+    EXPECT_EQ(Ctl({"write", "idling_speed_rpm=3100", "--store"}).status, 0);
+    EXPECT_EQ(peer_.Commands().at(1), "ppw9417");
+}
+
+TEST_F(CtlOnModel, MonitorCsvHasAHeaderAndOneRowPerSampleWithTheUnitsValues) {
+    const std::string csv = dir_.File("mon.csv");
+    const CtlResult r = Ctl({"monitor", "--count", "5", "--interval", "100", "--csv", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ofstream(csv, std::ios::binary) << r.out;
+
+    FILE* py = ::popen(("python3 -c 'import csv,sys,json; json.dump(list(csv.reader(open(sys.argv[1], "
+                        "newline=\"\", encoding=\"utf-8\"))), sys.stdout)' " + csv).c_str(), "r");
+    ASSERT_NE(py, nullptr);
+    std::string json;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, py)) > 0;) json.append(buf, n);
+    ASSERT_EQ(::pclose(py), 0);
+    const auto rows = nlohmann::json::parse(json);
+
+    ASSERT_EQ(rows.size(), 6u) << r.out;
+    const auto& header = rows[0];
+    ASSERT_EQ(header.size(), 26u);
+    EXPECT_EQ(header[0], "time");
+    EXPECT_EQ(header[1], "Atmospheric pressure [hPa]");
+    EXPECT_EQ(header[7], "Head temperature [°C]");
+    EXPECT_EQ(header[25], "Total fuel consumption [ml]");
+
+    // The model on a fixed clock answers every MON alike.
+    sim::ControllerModel model;
+    const auto values = model.MonitorValues();
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        ASSERT_EQ(row.size(), 26u);
+        EXPECT_EQ(row[0].get<std::string>().size(), 29u) << row[0];  // 2026-12-12T19:26:31.874+00:00
+        EXPECT_EQ(row[1], std::to_string(static_cast<std::int16_t>(values[0])));
+        char tenths[16];
+        std::snprintf(tenths, sizeof tenths, "%.1f", static_cast<std::int16_t>(values[2]) / 10.0);
+        EXPECT_EQ(row[3], tenths);
+        EXPECT_EQ(row[25], std::to_string(values[24]));
+    }
+}
+
+TEST(CtlFailures, EachFailureGivesItsStatusAndOneClearLine) {
+    TempDir dir;
+    const std::string locked = dir.Write("locked", "");
+    ::chmod(locked.c_str(), 0);
+    test::RunningSim silent(sim::FaultOptions{.silent = true});
+
+    struct Case {
+        const char* what;
+        std::string port;
+        bool otherUser;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"silent", silent.Device(), false, 4, "READ stopped at \"commr\": RES TO"},
+        {"missing", "/dev/zn84-no-such-port", false, 3, "Open Err1; /dev/zn84-no-such-port: No such file or directory"},
+        {"permission", locked, true, 3, "Permission denied"},
+        {"not a port", "/dev/null", false, 3, "Open Err2"},
+    };
+    for (const Case& c : cases) {
+        const CtlResult r = RunCtl({"info", "--port", c.port}, "", c.otherUser);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_EQ(r.ErrLines().size(), 1u) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+}
+
+TEST(CtlFailures, AReplyFailingItsCheckByteIsAskedForOnceMoreThenRefused) {
+    {
+        // Every second reply damaged: each repeat gets a good one.
+        test::RunningSim sim(sim::FaultOptions{.badBccEvery = 2});
+        const CtlResult r = RunCtl({"read", "--port", sim.Device()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("idling_speed_rpm = 2800"), std::string::npos) << r.out;
+    }
+    test::RunningSim sim(sim::FaultOptions{.badBccEvery = 1});
+    const CtlResult r = RunCtl({"read", "--port", sim.Device()});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "zn84ctl: READ stopped at \"commr\": its reply failed the check byte twice\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(sim.Server().RepliesSent(), 2u);
+}
+
+TEST(CtlFailures, RestoreNamesTheSettingTheUnitDidNotKeep) {
+    TempDir dir;
+    std::vector<std::string> lines = kFactoryLines;
+    lines[4] = "idling_speed_rpm = 3000";
+    lines[1] = "throttle_idle_us = 1300";
+    const std::string file = dir.Write("unit.txt", FileText(lines));
+    sim::FaultOptions faults;
+    faults.forgetWrite = "is ";
+    test::RunningSim sim(faults);
+    const CtlResult r = RunCtl({"restore", file, "--yes", "--port", sim.Device()});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find("zn84ctl: idling_speed_rpm: the unit holds 2800, the file says 3000\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("throttle_idle_us: the unit holds"), std::string::npos) << r.err;
+    EXPECT_EQ(sim.Server().WithModel([](sim::ControllerModel& m) { return m.Permanent().throttleIdleUs; }), 1300);
+}
+
+}  // namespace
+}  // namespace zn84
