@@ -1,0 +1,150 @@
+// zn84ctl benchmark, against zn84-sim --baud-pacing, the whole process
+// timed as a script would see it:
+//   - backup against READ's floor, restore against READ's plus Save's
+//     (restore reads the unit, then saves);
+//   - eight units backed up at once, each on its own simulator, against one
+//     backup alone (target <= 1.2x);
+//   - monitor at its smallest interval: samples per second against what the
+//     line allows, and CPU used (target under 2 % of a core).
+//
+// Usage: ctl_bench [repetitions=5] [monitor_seconds=60]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/line_floor.h"
+#include "bench/sim_process.h"
+#include "ctl/commands.h"
+#include "link/app_message.h"
+#include "settings/memory_dialog.h"
+#include "settings/read_settings.h"
+#include "settings/store_commands.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+pid_t Start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {ZN84CTL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> cargs;
+        for (std::string& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        ::execv(cargs[0], cargs.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits for `pid`; exits the benchmark when it failed. Its CPU time (user +
+// system, ms) goes to `cpuMs` when given.
+void Finish(pid_t pid, double* cpuMs = nullptr) {
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "zn84ctl failed (status %d): the figures are not valid\n", status);
+        std::exit(1);
+    }
+    if (cpuMs) {
+        *cpuMs = usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+                 usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
+    }
+}
+
+double Timed(const std::vector<std::string>& args) {
+    const auto start = Clock::now();
+    Finish(Start(args));
+    return Ms(Clock::now() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int repetitions = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+    const int monitorSeconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 60);
+    zn84::SetAppConfirmHandler([](std::string_view) { return true; });
+
+    zn84::MemoryDialog dry;
+    const auto readFloor = zn84::bench::MeasureFloors([&] { zn84::ReadSettings(dry); });
+    auto restoreFloor = readFloor;
+    restoreFloor += zn84::bench::MeasureFloors([&] { zn84::SaveSettings(dry); });
+
+    char dir[] = "/tmp/zn84ctl-bench-XXXXXX";
+    if (!::mkdtemp(dir)) return 1;
+    const std::string file = std::string(dir) + "/unit.txt";
+
+    std::vector<double> backupRuns;
+    std::vector<double> restoreRuns;
+    {
+        zn84::bench::SimProcess sim({"--baud-pacing"});
+        for (int i = 0; i < repetitions; ++i) {
+            backupRuns.push_back(Timed({"backup", file, "--force", "--port", sim.Device()}));
+            restoreRuns.push_back(Timed({"restore", file, "--yes", "--port", sim.Device()}));
+        }
+    }
+    std::printf("zn84-sim --baud-pacing, %d repetitions, whole zn84ctl processes\n", repetitions);
+    zn84::bench::ReportAgainstFloor("backup", backupRuns, readFloor);
+    zn84::bench::ReportAgainstFloor("restore", restoreRuns, restoreFloor);
+
+    // Eight units at once, as `xargs -P 8` would run them.
+    constexpr int kUnits = 8;
+    std::vector<std::unique_ptr<zn84::bench::SimProcess>> sims;
+    for (int i = 0; i < kUnits; ++i) {
+        sims.push_back(std::make_unique<zn84::bench::SimProcess>(std::vector<std::string>{"--baud-pacing"}));
+    }
+    std::vector<double> parallelRuns;
+    for (int r = 0; r < repetitions; ++r) {
+        const auto start = Clock::now();
+        std::vector<pid_t> pids;
+        for (int i = 0; i < kUnits; ++i) {
+            pids.push_back(Start({"backup", file + std::to_string(i), "--force", "--port", sims[i]->Device()}));
+        }
+        for (pid_t pid : pids) Finish(pid);
+        parallelRuns.push_back(Ms(Clock::now() - start));
+    }
+    sims.clear();
+    const double single = zn84::bench::Median(backupRuns);
+    const double eight = zn84::bench::Median(parallelRuns);
+    std::printf("8 backups at once  median %.1f ms, one alone %.1f ms, ratio %.3f (target <= 1.2)\n",
+                eight, single, eight / single);
+
+    // Monitor at its floor interval. One MON exchange on the line: 30 ms of
+    // pauses, 6 bytes out, 120 back (117-byte payload), 260.4 us a byte.
+    const double exchangeMs = 30.0 + (6 + 120) * 1000.0 * 10.0 / 38400.0;
+    {
+        zn84::bench::SimProcess sim({"--baud-pacing"});
+        const std::string csv = std::string(dir) + "/mon.csv";
+        const auto start = Clock::now();
+        double cpuMs = 0;
+        Finish(Start({"monitor", "--interval", std::to_string(zn84::ctl::kMinMonitorIntervalMs), "--duration",
+                      std::to_string(monitorSeconds), "--csv", csv, "--port", sim.Device()}),
+               &cpuMs);
+        const double wallMs = Ms(Clock::now() - start);
+        std::ifstream in(csv);
+        long rows = -1;  // the header
+        for (std::string line; std::getline(in, line);) ++rows;
+        std::printf("monitor --interval %u for %d s: %ld samples, %.2f samples/s "
+                    "(interval allows %.2f, the line %.2f); CPU %.2f %% of a core (target < 2 %%)\n",
+                    zn84::ctl::kMinMonitorIntervalMs, monitorSeconds, rows, rows * 1000.0 / wallMs,
+                    1000.0 / zn84::ctl::kMinMonitorIntervalMs, 1000.0 / exchangeMs, 100.0 * cpuMs / wallMs);
+        ::unlink(csv.c_str());
+    }
+    for (int i = 0; i < kUnits; ++i) ::unlink((file + std::to_string(i)).c_str());
+    ::unlink(file.c_str());
+    ::rmdir(dir);
+    return 0;
+}
