@@ -134,11 +134,14 @@ int InfoCommand(const std::string& port) {
         std::printf("model: %s\nfirmware: %s\nserial: %s\n", parts[0].c_str(), parts[1].c_str(),
                     parts[2].c_str());
     }
+    // The interface as the radio buttons show it: the code the write would send.
     const std::string code = ValueFromDialog(dlg, *FindSettingKey("comm_interface")).items[0];
-    static const char* const kNames[] = {"PWM", "S.BUS2", "RS485", "", "", "S.BUS"};
-    const int n = code.empty() ? -1 : std::atoi(code.c_str());
-    std::printf("interface: %s\n", n >= 0 && n <= 5 ? (std::string(kNames[n]) + " (" + code + ")").c_str()
-                                                   : "none of the known interfaces");
+    const std::pair<const char*, const char*> names[] = {{"0", "PWM"}, {"1", "S.BUS2"}, {"2", "RS485"}, {"5", "S.BUS"}};
+    std::string shown = "none of the four (a code without a button)";
+    for (const auto& [c, name] : names) {
+        if (code == c) shown = std::string(name) + " (" + c + ")";
+    }
+    std::printf("interface: %s\n", shown.c_str());
     const std::pair<const char*, int> totals[] = {
         {"total_operation_time", ctl::kTotalTime},
         {"total_fuel_consumption_ml", ctl::kTotalFuel},

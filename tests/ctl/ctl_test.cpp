@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
+#include <regex>
+#include <thread>
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -236,6 +242,90 @@ TEST_F(CtlOnModel, MonitorCsvHasAHeaderAndOneRowPerSampleWithTheUnitsValues) {
         EXPECT_EQ(row[3], tenths);
         EXPECT_EQ(row[25], std::to_string(values[24]));
     }
+}
+
+TEST_F(CtlOnModel, LiveCommandsSendWhatTheDialogsButtonsSend) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> commands;
+    };
+    std::vector<std::string> initialise = {"ppi9417"};
+    initialise.insert(initialise.end(), test::ReadCommands().begin(), test::ReadCommands().end());
+    const Case cases[] = {
+        {{"throttle", "closed", "1150"}, 0, {"tl 1150"}},
+        {{"throttle", "idle", "1300"}, 0, {"ti 1300"}},
+        {{"throttle", "open", "1800"}, 0, {"th 1800"}},
+        {{"throttle", "return"}, 0, {"tf"}},
+        {{"throttle", "open", "18x0"}, 2, {}},
+        {{"throttle", "open"}, 2, {}},
+        {{"buzz-off"}, 0, {"bzoff"}},
+        {{"init"}, 0, {}},  // no answer to the question: Cancel
+        {{"init", "--yes"}, 0, initialise},
+        {{"send", "vr"}, 0, {"vr"}},
+    };
+    for (const Case& c : cases) {
+        peer_.Clear();
+        const CtlResult r = Ctl(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << ": " << r.err;
+        EXPECT_EQ(peer_.Commands(), c.commands) << c.args[0] << " " << c.args.back();
+    }
+    EXPECT_EQ(Ctl({"send", "vr"}).out, "reply: V107\nbytes: 56 31 30 37\ncheck byte: good\n");
+}
+
+TEST_F(CtlOnModel, AFailedSampleIsReportedWithItsTimeAndMonitoringGoesOn) {
+    const std::string reply = sim::ControllerModel().Handle("MON", 0);
+    controller_.Script("MON", std::nullopt);
+    test::CtlProcess run({"monitor", "--count", "3", "--interval", "100", "--csv", "-", "--port", peer_.Device()});
+    // Once the first MON has gone unanswered the unit answers again.
+    while (peer_.Commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    controller_.Script("MON", reply);
+    const CtlResult r = run.Wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
+    EXPECT_TRUE(std::regex_match(r.ErrLines()[0],
+                                 std::regex(R"(zn84ctl: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d: MON: no reply; RES TO)")))
+        << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
+}
+
+TEST(CtlMonitor, FiveFailedSamplesInARowEndMonitoringWithStatus4) {
+    test::RunningSim sim(sim::FaultOptions{.badBccEvery = 1});
+    const CtlResult r = RunCtl({"monitor", "--interval", "100", "--csv", "-", "--port", sim.Device()});
+    EXPECT_EQ(r.status, 4);
+    const auto lines = r.ErrLines();
+    ASSERT_EQ(lines.size(), 6u) << r.err;
+    EXPECT_NE(lines[0].find("MON: the reply failed its check byte twice"), std::string::npos) << r.err;
+    EXPECT_EQ(lines[5], "zn84ctl: monitoring stopped after 5 failed samples in a row");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "the header only";
+}
+
+TEST(CtlMonitor, CtrlCEndsMonitoringWithTheFileWhole) {
+    TempDir dir;
+    const std::string csv = dir.File("run.csv");
+    test::RunningSim sim;
+    test::CtlProcess run({"monitor", "--interval", "100", "--csv", csv, "--port", sim.Device()});
+    std::string text;
+    for (;;) {
+        text = test::SlurpFile(csv);
+        if (std::count(text.begin(), text.end(), '\n') >= 4) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(run.Pid(), SIGINT);
+    const CtlResult r = run.Wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    text = test::SlurpFile(csv);
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::size_t rows = 0;
+    for (std::size_t start = 0; start < text.size(); ++rows) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(std::count(text.begin() + start, text.begin() + end, ','), 25) << "row " << rows;
+        start = end + 2;
+    }
+    EXPECT_GE(rows, 4u);
 }
 
 TEST(CtlFailures, EachFailureGivesItsStatusAndOneClearLine) {

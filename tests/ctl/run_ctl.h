@@ -39,43 +39,69 @@ inline std::string SlurpFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// `asOtherUser`: run as the user "nobody" when the test runs as root, whom
-// file permissions do not stop.
+// zn84ctl running in the background; Wait() collects it.
+class CtlProcess {
+  public:
+    // `asOtherUser`: run as the user "nobody" when the test runs as root,
+    // whom file permissions do not stop.
+    CtlProcess(const std::vector<std::string>& args, const std::string& input = "",
+               bool asOtherUser = false) {
+        char dir[] = "/tmp/zn84ctl-run-XXXXXX";
+        if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
+        dir_ = dir;
+        std::ofstream(dir_ + "/in", std::ios::binary) << input;
+
+        std::vector<std::string> argv = {ZN84CTL_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargs;
+        for (std::string& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        const std::string in = dir_ + "/in", out = dir_ + "/out", err = dir_ + "/err";
+
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fdIn = ::open(in.c_str(), O_RDONLY);
+            const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            ::dup2(fdIn, 0);
+            ::dup2(fdOut, 1);
+            ::dup2(fdErr, 2);
+            if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(126);
+            }
+            ::execv(cargs[0], cargs.data());
+            ::_exit(127);
+        }
+    }
+    ~CtlProcess() {
+        if (pid_ > 0) Wait();
+    }
+    CtlProcess(const CtlProcess&) = delete;
+    CtlProcess& operator=(const CtlProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+    CtlResult Wait() {
+        int wstatus = 0;
+        ::waitpid(pid_, &wstatus, 0);
+        pid_ = -1;
+        CtlResult result;
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        result.out = SlurpFile(dir_ + "/out");
+        result.err = SlurpFile(dir_ + "/err");
+        for (const char* f : {"/in", "/out", "/err"}) ::unlink((dir_ + f).c_str());
+        ::rmdir(dir_.c_str());
+        return result;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::string dir_;
+};
+
 inline CtlResult RunCtl(const std::vector<std::string>& args, const std::string& input = "",
                         bool asOtherUser = false) {
-    char dir[] = "/tmp/zn84ctl-run-XXXXXX";
-    if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-    const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
-                      err = std::string(dir) + "/err";
-    std::ofstream(in, std::ios::binary) << input;
-
-    std::vector<std::string> argv = {ZN84CTL_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fdIn = ::open(in.c_str(), O_RDONLY);
-        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        ::dup2(fdIn, 0);
-        ::dup2(fdOut, 1);
-        ::dup2(fdErr, 2);
-        if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
-    }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    CtlResult result;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = SlurpFile(out);
-    result.err = SlurpFile(err);
-    for (const std::string& f : {in, out, err}) ::unlink(f.c_str());
-    ::rmdir(dir);
-    return result;
+    return CtlProcess(args, input, asOtherUser).Wait();
 }
 
 }  // namespace zn84::test
