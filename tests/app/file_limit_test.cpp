@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -87,11 +88,24 @@ void Click(CZN62Dlg& dlg, int id) {
     _exit(status);
 }
 
+// A folder of the test's own for the log, gone afterwards whatever failed.
+struct LogFolder {
+    LogFolder() {
+        char pattern[] = "/tmp/zn84-limit-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~LogFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
 TEST(FileSizeLimit, LogWriteOverTheLimitFailsLikeAFullDisk) {
     if (g_cLogSwitch != '1') GTEST_SKIP() << "data log not built in (ZN84_DATA_LOG)";
-    char pattern[] = "/tmp/zn84-limit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path logs = pattern;
+    const LogFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path& logs = folder.path;
 
     int start[2];
     int report[2];
@@ -156,7 +170,6 @@ TEST(FileSizeLimit, LogWriteOverTheLimitFailsLikeAFullDisk) {
     }
     // And no whole row was lost: one more would not have fitted.
     EXPECT_GT(csv.size() + rowBytes, kFileLimit);
-    fs::remove_all(logs);
 }
 
 }  // namespace
