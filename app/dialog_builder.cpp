@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTextOption>
@@ -38,14 +39,35 @@ bool IsTypedNonDigit(const QKeyEvent& event) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
 }
 
-// A number field filters what the user types and nothing else. A QValidator
-// cannot do that: it also judges pasted text and the text the handlers put in
-// (" 1100", "-5" from the controller), and would block or flag it. So only
-// typed key presses and input-method commits are checked; paste, drop and
-// setText pass untouched, as in a Windows ES_NUMBER edit.
+// A number as a number field may hold it: blanks, a sign, digits, blanks
+// (READ shows " 1100" and "-5" as the controller sent them).
+bool IsNumberText(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^ *[-+]? *[0-9]* *$"));
+    return number.match(text).hasMatch();
+}
+
+// A number field filters what the user types. A QValidator cannot do that:
+// it also judges the text the handlers put in (" 1100", "-5" from the
+// controller), and would block or flag it. So typed key presses and
+// input-method commits are checked as they come, and an edit that makes the
+// text something other than a number (a paste, a drop) is undone; setText
+// passes untouched. The check before sending is what protects the
+// controller; this keeps a stray paste out of the box in the first place.
 class NumberEdit final : public QLineEdit {
   public:
-    using QLineEdit::QLineEdit;
+    NumberEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& edited) {
+            // Undo and redo report themselves as edits too.
+            if (undoing_ || IsNumberText(edited)) return;
+            undoing_ = true;
+            undo();
+            // A box that held no number before (an odd reply) stays editable.
+            const bool wasNumber = IsNumberText(this->text());
+            if (!wasNumber) redo();
+            undoing_ = false;
+            if (wasNumber) QApplication::beep();
+        });
+    }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -66,6 +88,9 @@ class NumberEdit final : public QLineEdit {
         }
         QLineEdit::inputMethodEvent(event);
     }
+
+  private:
+    bool undoing_ = false;
 };
 
 // A multi-line edit in a dialog that does not want Return: Enter belongs to

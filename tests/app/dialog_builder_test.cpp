@@ -296,16 +296,38 @@ class DialogBuilderTest : public QObject {
         QVERIFY(edit->alignment() & Qt::AlignRight);
     }
 
-    // Pasting is not typing: like a Windows number edit, the text goes in whole.
-    void numberEditTakesPastedTextUnfiltered() {
+    // A paste goes in whole when the result is a number, and is undone when
+    // it is not: "80ă5" pasted into Max Speed must not stay in the box.
+    void numberEditRefusesAPasteThatIsNoNumber_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number") << QString() << QStringLiteral(" -1250") << QStringLiteral(" -1250");
+        QTest::newRow("appended digits") << QStringLiteral("12") << QStringLiteral("34")
+                                         << QStringLiteral("1234");
+        QTest::newRow("non-Latin letter") << QStringLiteral("7500") << QStringLiteral("80\u01035")
+                                          << QStringLiteral("7500");
+        QTest::newRow("unit") << QString() << QStringLiteral("-5 ml") << QString();
+        QTest::newRow("control character")
+            << QStringLiteral("1") << QStringLiteral("2\u00033") << QStringLiteral("1");
+        // A box that holds no number already (an odd reply) is not locked.
+        QTest::newRow("odd text stays editable")
+            << QStringLiteral("12a") << QStringLiteral("b") << QStringLiteral("12ab");
+    }
+    void numberEditRefusesAPasteThatIsNoNumber() {
+        QFETCH(QString, initial);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
         ShowAndActivate();
-        auto* edit = controls_.get<QLineEdit>(1064);  // the fuel total is a number edit too
-        QApplication::clipboard()->setText(QStringLiteral("-5 ml"));
+        auto* edit = controls_.get<QLineEdit>(1083);
+        edit->setText(initial);
         edit->setFocus();
+        edit->end(false);
+        QApplication::clipboard()->setText(pasted);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text(), QStringLiteral("-5 ml"));
+        QCOMPARE(edit->text(), expected);
         QTest::keyClick(edit, Qt::Key_Backspace);  // editing keys still work
-        QCOMPARE(edit->text(), QStringLiteral("-5 m"));
+        QCOMPARE(edit->text(), expected.left(expected.size() - 1));
     }
 
     void displayEditsAreBareMultiLineBoxes() {
