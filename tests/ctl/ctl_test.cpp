@@ -204,6 +204,11 @@ TEST_F(CtlOnModel, WriteChecksLikeRestoreThenVerifiesAndStoresOnlyWhenAsked) {
     peer_.Clear();
     EXPECT_EQ(Ctl({"write", "idling_speed_rpm=3100", "--store"}).status, 0);
     EXPECT_EQ(peer_.Commands().at(1), "ppw9417");
+
+    // The unit keeps numbers, not texts: 0012 reads back as 12, which is
+    // what was written.
+    const CtlResult padded = Ctl({"write", "end_of_starting_mode_rev=0012"});
+    EXPECT_EQ(padded.status, 0) << padded.err;
 }
 
 TEST_F(CtlOnModel, MonitorCsvHasAHeaderAndOneRowPerSampleWithTheUnitsValues) {

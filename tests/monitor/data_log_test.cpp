@@ -90,8 +90,8 @@ class DataLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
-        dlg.disabled = {ctl::kOpen};
-        dlg.checked = {ctl::kCurrent1, ctl::kCurrent2};
+        test::SetDisabled(dlg, {ctl::kOpen});
+        test::SetChecked(dlg, {ctl::kCurrent1, ctl::kCurrent2});
     }
     void TearDown() override {
         pty.WaitScript();

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the dialog and its timer, so the monitor's sequences run
-// without a window: controls are maps by identifier, and every text written
-// is kept in order, so a test sees what the user would have seen and when.
+// without a window: the in-memory dialog, with every text written kept in
+// order, so a test sees what the user would have seen and when.
 // Also a scratch folder for log files and the reset of the shared state.
 #include <dirent.h>
 #include <unistd.h>
@@ -21,45 +21,38 @@
 
 #include "monitor/data_log.h"
 #include "monitor/monitor_poll.h"
-#include "settings/dialog_access.h"
+#include "settings/memory_dialog.h"
 
 namespace zn84::test {
 
-class FakeMonitorDialog : public DialogAccess {
+// The in-memory dialog that zn84ctl uses, plus the order in which texts
+// were set: the monitor must fill the summary boxes before the monitor box.
+class FakeMonitorDialog : public MemoryDialog {
 public:
-    bool HasControl(int) const override { return true; }
-    std::string ControlBytes(int id) const override {
-        auto it = text.find(id);
-        return it == text.end() ? std::string() : it->second;
-    }
     void SetControlBytes(int id, std::string_view bytes) override {
-        text[id] = std::string(bytes);
+        MemoryDialog::SetControlBytes(id, bytes);
         writes.push_back(id);
     }
-    void EnableControl(int id, bool enable) override {
-        if (enable) {
-            disabled.erase(id);
-        } else {
-            disabled.insert(id);
-        }
-    }
-    bool IsControlChecked(int id) const override { return checked.count(id) != 0; }
-    void SetControlChecked(int id, bool on) override {
-        if (on) {
-            checked.insert(id);
-        } else {
-            checked.erase(id);
-        }
-    }
-    void SelectItem(int, int) override {}
 
-    bool Enabled(int id) const { return disabled.count(id) == 0; }
-
-    std::map<int, std::string> text;
+    std::map<int, std::string>& text = state.text;
     std::vector<int> writes;  // ids in the order their texts were set
-    std::set<int> disabled;   // everything starts enabled
-    std::set<int> checked;
 };
+
+// Exactly the controls in `ids` disabled (or checked); every other one
+// enabled (or not checked).
+inline void SetDisabled(MemoryDialog& dlg, const std::set<int>& ids) {
+    for (const auto& [id, on] : dlg.state.enabled) dlg.EnableControl(id, !ids.contains(id));
+}
+inline void SetChecked(MemoryDialog& dlg, const std::set<int>& ids) {
+    for (const auto& [id, on] : dlg.state.checked) dlg.SetControlChecked(id, ids.contains(id));
+}
+inline std::set<int> Disabled(const MemoryDialog& dlg) {
+    std::set<int> ids;
+    for (const auto& [id, on] : dlg.state.enabled) {
+        if (!on) ids.insert(id);
+    }
+    return ids;
+}
 
 // Ticks are not timed: the test calls OnMonitorTick itself.
 class FakeMonitorTimer : public MonitorTimer {

@@ -46,8 +46,8 @@ protected:
         test::ResetMonitorState(logs.Path());
         ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
         // The port-open state: Open disabled, Current1 and Current2 checked.
-        dlg.disabled = {ctl::kOpen};
-        dlg.checked = {ctl::kCurrent1, ctl::kCurrent2};
+        test::SetDisabled(dlg, {ctl::kOpen});
+        test::SetChecked(dlg, {ctl::kCurrent1, ctl::kCurrent2});
     }
     void TearDown() override {
         pty.WaitScript();
@@ -64,7 +64,7 @@ protected:
         EXPECT_FALSE(g_bMonitoring);
         EXPECT_FALSE(g_bTimerBusy);
         EXPECT_EQ(dlg.text[ctl::kMonitor], "Mon Start");
-        EXPECT_EQ(dlg.disabled, std::set<int>{ctl::kOpen});  // the port is still open
+        EXPECT_EQ(test::Disabled(dlg), std::set<int>{ctl::kOpen});  // the port is still open
         EXPECT_EQ(timer.running, 0u);
     }
 
@@ -82,13 +82,13 @@ TEST_F(MonitorPollTest, SendsOnOneTickAndReadsOnTheNext) {
     EXPECT_EQ(timer.requests, (std::vector<std::pair<unsigned, unsigned>>{{1, 250}}));
     EXPECT_EQ(g_nTimerId, timer.running);
     EXPECT_EQ(dlg.text[ctl::kMonitor], "Mon Stop");
-    EXPECT_EQ(dlg.disabled, kMonitoringDisabled);
+    EXPECT_EQ(test::Disabled(dlg), kMonitoringDisabled);
     EXPECT_TRUE(dlg.Enabled(ctl::kMonitor));
     EXPECT_EQ(Wire(), "") << "Start sends nothing";
 
     Tick();
     EXPECT_EQ(Wire(), mon);
-    EXPECT_EQ(dlg.text.count(ctl::kMonitorText), 0u);
+    EXPECT_EQ(std::count(dlg.writes.begin(), dlg.writes.end(), ctl::kMonitorText), 0);
 
     Answer(test::kWorkedReply);
     Tick();

@@ -70,7 +70,7 @@ TEST_F(MonitorRecordTest, FieldsWithoutBlanksDecodeTheSame) {
 TEST_F(MonitorRecordTest, SensorSelectionPicksTheLinesAndTheValues) {
     const MonitorRecord record = DecodeMonitorReply(kWorkedReply);
 
-    dlg.checked.clear();
+    test::SetChecked(dlg, {});
     std::string values = ShowMonitorRecord(dlg, record);
     std::string text = dlg.text[ctl::kMonitorText];
     const std::string engineLines(kWorkedText.substr(0, kWorkedText.find("Current1")));
@@ -99,7 +99,7 @@ TEST_F(MonitorRecordTest, SensorSelectionPicksTheLinesAndTheValues) {
 
     // A single sensor that is not first: its value sits between the engine
     // values and the summaries.
-    dlg.checked = {ctl::kVoltage2};
+    test::SetChecked(dlg, {ctl::kVoltage2});
     EXPECT_EQ(ShowMonitorRecord(dlg, record),
               std::string(kWorkedValues.substr(0, kWorkedValues.find("   5.2,"))) + "   12.5," +
                   "   350,   120,111 : 06 : 40,     987654,");
