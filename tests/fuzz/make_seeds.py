@@ -160,7 +160,8 @@ def settings_sequence() -> None:
     # Header: operation count, operations (0 READ, 1 Save, 2 Initialize,
     # 3 BUZZ OFF, 4 live value, 5 "tf", 6/7 numbered write/read, 8 interface
     # button, 9 box text, 10 channel item, 11 radio check, 12 the writes
-    # alone); then one line segment per command.
+    # alone, 13/14 READ/Save that ask again after a bad check byte); then one
+    # line segment per command.
     t = "settings_sequence"
     ok = escape(frame(b"OK"))
     write(t, "read", bytes([1, 0]) + script(*read_script()))
@@ -173,6 +174,11 @@ def settings_sequence() -> None:
           + script(ok, ok, ok))
     write(t, "numbered", bytes([4]) + box(38, b"12") + box(39, b"-5") + bytes([6, 7])
           + script(ok, escape(frame(b"0 FFFB"))))
+    bad = lambda reply: escape(frame(reply)[:-1] + bytes([frame(reply)[-1] ^ 0x40]))
+    checked = read_script()
+    write(t, "read-checked-asks-again", bytes([1, 13]) + script(bad(b"5"), *checked[:6], bad(b"1250"),
+                                                              bad(b"1250"), *checked[7:]))
+    write(t, "read-then-save-checked", bytes([2, 0, 14]) + script(*read_script(), *[ok] * 17, *checked))
     write(t, "read-times-out", bytes([2, 0, 0]) + script(*read_script()[:3], b"", *read_script()))
     write(t, "read-unplugged", bytes([2, 0, 0]) + script(*read_script()[:5], STX + b"12" + HANG_UP, *read_script()))
 

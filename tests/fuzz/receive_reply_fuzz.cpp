@@ -21,8 +21,10 @@ constexpr std::uint64_t kWindowUs = std::uint64_t{zn84::kReplyWindowMs} * 1000u;
 // last read, and a millisecond of rounding to whole milliseconds.
 constexpr std::uint64_t kStageLimitUs = kWindowUs + 2000u;
 // A command after a time-out: the drain (quiet 100 ms, at most 1.5 s), then
-// three paced writes.
+// three paced writes; on a device that has gone, each write is tried five
+// times, 100 ms apart.
 constexpr std::uint64_t kSendLimitUs = (1500u + 100u + 1u + 3u * 10u + 5u) * 1000u;
+constexpr std::uint64_t kWriteRetriesUs = 3u * 4u * 100u * 1000u;
 
 // What the link read during one receive, split as a frame.
 struct Parsed {
@@ -135,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((commands >> (call % 8)) & 1u) {
             const std::uint64_t before = fuzzline::NowUs();
             zn84::SendCommand("vr");
-            FUZZ_CHECK(fuzzline::NowUs() - before <= kSendLimitUs,
+            const std::uint64_t limit = kSendLimitUs + (fuzzline::Gone() ? kWriteRetriesUs : 0);
+            FUZZ_CHECK(fuzzline::NowUs() - before <= limit,
                        "SendCommand took " + std::to_string((fuzzline::NowUs() - before) / 1000) + " ms");
             FUZZ_CHECK(fuzzlink::Messages().empty(), "SendCommand told the user \"" +
                                                          fuzzlink::Messages()[0] + "\"");

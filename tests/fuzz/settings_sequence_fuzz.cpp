@@ -1,5 +1,7 @@
-// READ, Save Settings, Initialize, BUZZ OFF, the live throttle commands and
-// the numbered values, in any order, with box texts typed by the fuzzer and
+// READ, Save Settings, Initialize, BUZZ OFF, the live throttle commands,
+// the numbered values, and the READ and Save that repeat an exchange whose
+// reply failed its check byte (for front ends that write back what they
+// read), in any order, with box texts typed by the fuzzer and
 // every controller reply taken from the fuzz input through the fake line. A
 // reply READ shows in a box goes out again with the next Save, so a reply's
 // bytes reach the frames the tool writes.
@@ -123,6 +125,33 @@ void CheckRead(const std::vector<std::string>& frames, std::size_t next) {
     }
 }
 
+// READ for a front end that writes back what it read: READ's commands,
+// each once or, when its first reply failed its check byte, twice in a row;
+// the outcome says whether READ got through and where it stopped.
+void CheckCheckedRead(const std::vector<std::string>& frames, std::size_t next,
+                      const zn84::ReadOutcome& outcome, bool lineLost) {
+    std::vector<std::string> asked;
+    bool lastRepeated = false;
+    for (std::size_t i = next; i < frames.size(); ++i) {
+        if (!asked.empty() && frames[i] == asked.back() && !lastRepeated) {
+            lastRepeated = true;
+        } else {
+            asked.push_back(frames[i]);
+            lastRepeated = false;
+        }
+    }
+    CheckRead(asked, 0);
+    if (outcome.complete) {
+        FUZZ_CHECK(asked.size() == std::size(kReadOrder) && !outcome.badCheck,
+                   "a complete READ sent" + Listed(frames));
+    } else if (!lineLost) {
+        FUZZ_CHECK(!asked.empty() && outcome.failedCommand == asked.back(),
+                   "READ stopped at \"" + outcome.failedCommand + "\" after" + Listed(frames));
+        FUZZ_CHECK(!outcome.badCheck || lastRepeated,
+                   "READ stopped at a bad check byte without asking again:" + Listed(frames));
+    }
+}
+
 // Sends nothing or exactly `payload`.
 void CheckSingle(const std::vector<std::string>& frames, const std::string& payload, bool mustSend,
                  bool lineLost) {
@@ -133,15 +162,17 @@ void CheckSingle(const std::vector<std::string>& frames, const std::string& payl
 }
 
 // The setting writes among `frames`: each sent whole or not at all, in
-// order. Returns where the frames after them begin.
+// order. Returns where the frames after them begin; `leftOut` counts the
+// writes not sent.
 std::size_t CheckWrites(const std::vector<std::string>& frames, const std::vector<Write>& writes,
-                        bool lineLost) {
+                        bool lineLost, std::size_t* leftOut = nullptr) {
     std::size_t next = 0;
     for (const Write& w : writes) {
         if (next < frames.size() && frames[next] == w.payload) {
             ++next;
             continue;
         }
+        if (leftOut) ++*leftOut;
         FUZZ_CHECK(next >= frames.size() || !frames[next].starts_with(w.prefix),
                    "sent \"" + fuzzcheck::Show(frames[next]) + "\" for \"" + fuzzcheck::Show(w.payload) + "\"");
         FUZZ_CHECK(!w.mustSend || lineLost, "left out \"" + fuzzcheck::Show(w.payload) + "\":" + Listed(frames));
@@ -173,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::vector<Operation> operations(std::min<std::size_t>(in.Byte(), kMaxOperations));
     for (Operation& op : operations) {
-        op.code = in.Byte() % 13;
+        op.code = in.Byte() % 15;
         if (op.code == 9) {
             op.a = in.Byte();
             op.text = in.Text();
@@ -254,6 +285,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::vector<std::string> frames = Frames();
                 FUZZ_CHECK(CheckWrites(frames, writes, lineLost()) == frames.size(),
                            "more than the setting writes:" + Listed(frames));
+                break;
+            }
+            case 13: {
+                const zn84::ReadOutcome outcome = zn84::ReadSettingsChecked(dlg);
+                CheckCheckedRead(Frames(), 0, outcome, lineLost());
+                break;
+            }
+            case 14: {
+                const std::vector<Write> writes = SaveWrites(dlg);
+                zn84::Refusals refusals;
+                const zn84::ReadOutcome outcome = zn84::SaveSettingsChecked(dlg, refusals);
+                const std::vector<std::string> frames = Frames();
+                std::size_t leftOut = 0;
+                const std::size_t next = CheckWrites(frames, writes, lineLost(), &leftOut);
+                // Every setting left out is named, once.
+                FUZZ_CHECK(lineLost() || refusals.size() == leftOut,
+                           std::to_string(leftOut) + " settings left out, " + std::to_string(refusals.size()) +
+                               " named:" + Listed(frames));
+                if (next < frames.size()) {
+                    FUZZ_CHECK(frames[next] == zn84::kStoreSettings, "expected the store command, sent" + Listed(frames));
+                    CheckCheckedRead(frames, next + 1, outcome, lineLost());
+                } else {
+                    FUZZ_CHECK(lineLost() && !outcome.complete, "no store command:" + Listed(frames));
+                }
                 break;
             }
         }

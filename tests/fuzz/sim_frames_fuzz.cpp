@@ -137,11 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t now = 0xFFFF0000u;  // the host clock wraps during the run
     zn84::sim::ControllerModel model(now);
     model.SetMonBlanks((options & 1u) != 0);
+    int bigJumps = 0;
     for (const ReceivedFrame& frame : frames) {
         if (!frame.bccOk) {
-            // Mostly seconds; from 0xF0 on, days or a clock that jumped back.
+            // Mostly seconds; from 0xF0 on, days or a clock that jumped back,
+            // twice at most (the model catches up on an hour at a time, which
+            // is slow enough to cost the fuzzer its speed).
             const auto b = static_cast<std::uint8_t>(frame.payload.empty() ? 0 : frame.payload.back());
-            now += b < 0xF0 ? b * 100u : (b - 0xEFu) * 0x10000000u;
+            if (b < 0xF0) {
+                now += b * 100u;
+            } else if (bigJumps++ < 2) {
+                now += (b - 0xEFu) * 0x10000000u;
+            }
             continue;
         }
         now += 50;
