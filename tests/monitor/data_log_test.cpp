@@ -19,6 +19,7 @@
 #include "link/frame.h"
 #include "monitor/monitor_poll.h"
 #include "platform/clock.h"
+#include "platform/process_signals.h"
 #include "res/dialog_template.h"
 #include "tests/monitor/monitor_fakes.h"
 #include "tests/monitor/monitor_samples.h"
@@ -66,24 +67,19 @@ platform::LocalTime LocalAt(std::time_t t) {
 class FileSizeCap {
 public:
     explicit FileSizeCap(rlim_t bytes) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &previousAction_);
+        // What the tool does at start-up, so that the write fails instead.
+        platform::SetUpProcessSignals();
         getrlimit(RLIMIT_FSIZE, &previous_);
         rlimit cap = previous_;
         cap.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &cap);
     }
-    ~FileSizeCap() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        sigaction(SIGXFSZ, &previousAction_, nullptr);
-    }
+    ~FileSizeCap() { setrlimit(RLIMIT_FSIZE, &previous_); }
     FileSizeCap(const FileSizeCap&) = delete;
     FileSizeCap& operator=(const FileSizeCap&) = delete;
 
 private:
     rlimit previous_{};
-    struct sigaction previousAction_ {};
 };
 
 class DataLogTest : public ::testing::Test {
