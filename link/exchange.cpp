@@ -20,8 +20,9 @@ constexpr int kWriteAttempts = 5;
 // After a reply window ran out, the rest of that reply may still be on its
 // way. Before the next command, whatever arrives is thrown away until the
 // line has been quiet this long, but never for longer than the limit (a line
-// that never goes quiet must not stop the tool).
-constexpr std::uint32_t kQuietLineMs = 100;
+// that never goes quiet must not stop the tool). A reply up to a quarter of a
+// second late is caught whole, with room for the peer's own pacing.
+constexpr std::uint32_t kQuietLineMs = 250;
 constexpr std::uint32_t kMaxDrainMs = 1500;
 bool s_drainBeforeNextCommand = false;
 

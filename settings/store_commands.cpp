@@ -28,6 +28,15 @@ void TellNumberedTooLong(std::string_view what) {
     AppMessageBox(std::string("Numbered value: ") + std::string(what) + " too long; nothing was sent.");
 }
 
+// The same refusal as a setting write's: nothing empty, nothing that is not
+// printable ASCII (an STX or ETX would break the frame).
+bool NumberedTextSendable(std::string_view what, std::string_view text) {
+    const std::string problem = ValueProblem(text);
+    if (problem.empty()) return true;
+    AppMessageBox("Numbered value: " + std::string(what) + ": " + problem + ", so nothing was sent.");
+    return false;
+}
+
 }  // namespace
 
 void WriteAllSettings(DialogAccess& dlg, Refusals* refusals) {
@@ -78,7 +87,9 @@ void BuzzOff() { SendAndIgnoreReply(kBuzzerOff, kOneShotReplyStore); }
 
 void ReadNumberedValue(DialogAccess& dlg) {
     if (!HasNumberedEdits(dlg)) return;
-    const std::string payload = std::string(kNumberedRead) + dlg.ControlBytes(kNumberEditId);
+    const std::string number = dlg.ControlBytes(kNumberEditId);
+    if (!NumberedTextSendable("the number", number)) return;
+    const std::string payload = std::string(kNumberedRead) + number;
     if (payload.size() + 1 > kNumberedStore) {
         TellNumberedTooLong("the number is");
         return;
@@ -104,8 +115,12 @@ void ReadNumberedValue(DialogAccess& dlg) {
 
 void WriteNumberedValue(DialogAccess& dlg) {
     if (!HasNumberedEdits(dlg)) return;
-    const std::string payload = std::string(kNumberedWrite) + dlg.ControlBytes(kNumberEditId) +
-                                " " + dlg.ControlBytes(kNumberValueEditId);
+    const std::string number = dlg.ControlBytes(kNumberEditId);
+    const std::string value = dlg.ControlBytes(kNumberValueEditId);
+    if (!NumberedTextSendable("the number", number) || !NumberedTextSendable("the value", value)) {
+        return;
+    }
+    const std::string payload = std::string(kNumberedWrite) + number + " " + value;
     if (payload.size() + 1 > kNumberedStore) {
         TellNumberedTooLong("the number and value together are");
         return;

@@ -228,15 +228,15 @@ TEST_F(ExchangeTest, HangUpMidFrameFailsAtOnceAndClosesThePort) {
 }
 
 TEST_F(ExchangeTest, AfterATimeOutLateBytesAreDrainedBeforeTheNextCommand) {
-    // The first reply comes 100 ms after its window, the second promptly
-    // after the second command (which, drained, goes out at about 1230 ms).
-    pty.PlayScript({{1100, BuildFrame("LATE")}, {400, BuildFrame("NEW")}});
+    // The first reply comes 100 ms after its window, the second well after
+    // the second command (which, drained, goes out at about 1380 ms).
+    pty.PlayScript({{1100, BuildFrame("LATE")}, {700, BuildFrame("NEW")}});
     std::uint8_t store[12];
     EXPECT_EQ(ReceiveReply(store, sizeof store), -1);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(SendCommand("tlr"), 0);
-    // At least one quiet spell of 100 ms before the command went out.
-    EXPECT_GE(WallMs(start), 100.0);
+    // A quiet spell of 250 ms and the pacing before the command went out.
+    EXPECT_GE(WallMs(start), 280.0);
     EXPECT_EQ(ReceiveReply(store, sizeof store), 2);
     EXPECT_STREQ(reinterpret_cast<char*>(store), "NEW");
     EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"});
@@ -244,8 +244,8 @@ TEST_F(ExchangeTest, AfterATimeOutLateBytesAreDrainedBeforeTheNextCommand) {
     // Only a failed receive drains: the next command goes straight out.
     const auto again = std::chrono::steady_clock::now();
     ASSERT_EQ(SendCommand("tlr"), 0);
-    // (A drain would take 100 ms of quiet plus the 30 ms of pacing.)
-    EXPECT_LT(WallMs(again), 125.0);
+    // (A drain would take 250 ms of quiet plus the 30 ms of pacing.)
+    EXPECT_LT(WallMs(again), 250.0);
 }
 
 TEST_F(ExchangeTest, DrainGivesUpOnALineThatNeverGoesQuiet) {

@@ -559,6 +559,17 @@ TEST_F(WriteSettingsTest, NumberedValuesNeedTheirEdits) {
     WriteNumberedValue(dlg);
     EXPECT_TRUE(peer.Wire().empty());
     EXPECT_EQ(messages.texts.size(), 2u);
+
+    // Nothing empty and no control byte goes out as a number or a value.
+    messages.texts.clear();
+    dlg.Text(1042) = "1\x02K";
+    ReadNumberedValue(dlg);
+    WriteNumberedValue(dlg);
+    dlg.Text(1042) = "12";
+    dlg.Text(1043) = "";
+    WriteNumberedValue(dlg);
+    EXPECT_TRUE(peer.Wire().empty());
+    EXPECT_EQ(messages.texts.size(), 3u);
 }
 
 TEST_F(WriteSettingsTest, ClosedPortGivesOneMessagePerExchangeAndNoRead) {
