@@ -1,7 +1,6 @@
 // zn84ctl: the controller from the command line. Each command opens the
 // port, does its work through the same core as the dialog, and ends with an
 // exit status a script can act on.
-#include <signal.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "platform/process_signals.h"
 
 #ifndef ZN84_VERSION
 #define ZN84_VERSION "1.0"
@@ -28,9 +28,10 @@ constexpr const char* kExitStatuses =
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that goes away (zn84ctl monitor | head) ends the output with
-    // a failed write, not with the process killed mid-row.
-    signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away (zn84ctl monitor | head) or a file-size limit
+    // ends the output with a failed write, not with the process killed
+    // mid-row: the same set-up as the dialog's.
+    platform::SetUpProcessSignals();
 
     CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.", "zn84ctl"};
     app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
