@@ -1,0 +1,615 @@
+#include "plot/core/log_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <tuple>
+
+#include "monitor/data_log.h"
+#include "monitor/monitor_record.h"
+
+namespace zn84::plot {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// No line either format writes comes near this; a file without line ends
+// (a binary one) is refused here instead of being held in memory whole.
+constexpr std::size_t kLongestLine = 64 * 1024;
+// "DATE,TIME,Number,Number,PC TIME(ms)" before the values of every row.
+constexpr std::size_t kDataLogPrefixFields = 5;
+// Notes about single rows stop here, so a damaged file cannot flood the list.
+constexpr std::size_t kRowNotes = 5;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+// zn84ctl quotes a field that holds a comma or a quote; none of its headers
+// or values do today, but a quoted field must not shift the columns.
+std::vector<std::string> SplitCsv(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool ParseNumber(std::string_view text, double& value) {
+    text = Trim(text);
+    if (text.empty()) return false;
+    if (text.front() == '+') text.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool ParseDigits(std::string_view text, std::size_t count, int& value) {
+    if (text.size() != count) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
+long long DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153u * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2u) / 5u +
+                         static_cast<unsigned>(d) - 1u;
+    const unsigned doe = yoe * 365u + yoe / 4u - yoe / 100u + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+bool WallMs(int y, int mo, int d, int h, int mi, int s, int ms, double& out) {
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || ms > 999) return false;
+    out = static_cast<double>(DaysFromCivil(y, mo, d)) * 86400000.0 + h * 3600000.0 + mi * 60000.0 +
+          s * 1000.0 + ms;
+    return true;
+}
+
+// DATE "YYYYMMDD" and TIME "hhmmssmmm" of a data-log row.
+bool DataLogTime(std::string_view date, std::string_view time, double& out) {
+    int y, mo, d, hms, ms;
+    if (!ParseDigits(date.substr(0, 4), 4, y) || !ParseDigits(date.substr(std::min<std::size_t>(4, date.size())), 4, hms)) {
+        return false;
+    }
+    if (date.size() != 8) return false;
+    mo = hms / 100;
+    d = hms % 100;
+    int hm;
+    if (time.size() != 9 || !ParseDigits(time.substr(0, 4), 4, hm) || !ParseDigits(time.substr(4, 2), 2, hms) ||
+        !ParseDigits(time.substr(6, 3), 3, ms)) {
+        return false;
+    }
+    return WallMs(y, mo, d, hm / 100, hm % 100, hms, ms, out);
+}
+
+// zn84ctl's "YYYY-MM-DDThh:mm:ss.mmm+hh:mm"; the wall time, not the instant,
+// so that it reads like the data log's.
+bool MonitorCsvTime(std::string_view t, double& out) {
+    int y, mo, d, h, mi, s, ms;
+    if (t.size() < 23 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+        t[19] != '.') {
+        return false;
+    }
+    if (!ParseDigits(t.substr(0, 4), 4, y) || !ParseDigits(t.substr(5, 2), 2, mo) ||
+        !ParseDigits(t.substr(8, 2), 2, d) || !ParseDigits(t.substr(11, 2), 2, h) ||
+        !ParseDigits(t.substr(14, 2), 2, mi) || !ParseDigits(t.substr(17, 2), 2, s) ||
+        !ParseDigits(t.substr(20, 3), 3, ms)) {
+        return false;
+    }
+    return WallMs(y, mo, d, h, mi, s, ms, out);
+}
+
+// Header bytes are the data log's Latin-1-like bytes; the degree sign is the
+// two bytes 0x81 0x8B there.
+std::string HeaderText(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x81 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0x8B) {
+            out += "\xC2\xB0";
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// "Name(unit)" of the data log or "Name [unit]" of zn84ctl.
+void NameAndUnit(std::string_view text, char open, char close, std::string& name, std::string& unit) {
+    const std::size_t at = text.rfind(open);
+    if (!text.empty() && text.back() == close && at != std::string_view::npos) {
+        name = std::string(Trim(text.substr(0, at)));
+        unit = std::string(text.substr(at + 1, text.size() - at - 2));
+    } else {
+        name = std::string(Trim(text));
+        unit.clear();
+    }
+}
+
+bool IsHmsUnit(std::string_view unit) { return unit == "h:m:s"; }
+
+int ColumnFor(LogSeries& out, const std::string& name, const std::string& unit, bool named) {
+    for (std::size_t i = 0; i < out.columns.size(); ++i) {
+        if (out.columns[i].name == name && out.columns[i].unit == unit) return static_cast<int>(i);
+    }
+    LogColumn column;
+    column.name = name;
+    column.unit = unit;
+    column.named = named;
+    column.values.assign(out.rows, kNaN);
+    out.columns.push_back(std::move(column));
+    return static_cast<int>(out.columns.size() - 1);
+}
+
+// The data log's fields in reply order: which come before the sensors and
+// which after them, as the record table has it.
+std::size_t EngineFieldCount() {
+    std::size_t n = 0;
+    while (n < kMonitorFields.size() && kMonitorFields[n].sensorBox == 0) ++n;
+    return n;
+}
+std::size_t SummaryFieldCount() {
+    return static_cast<std::size_t>(std::count_if(kMonitorFields.begin(), kMonitorFields.end(),
+                                                  [](const MonitorField& f) { return f.summaryBox != 0; }));
+}
+
+}  // namespace
+
+std::string LogError::Text() const {
+    return line == 0 ? file + ": " + message : file + ":" + std::to_string(line) + ": " + message;
+}
+
+int LogSeries::Find(std::string_view title) const {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].Title() == title || columns[i].name == title) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ParseHms(std::string_view text, double& seconds) {
+    double parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t colon = i < 2 ? text.find(':') : text.size();
+        if (colon == std::string_view::npos) return false;
+        std::string_view part = Trim(text.substr(0, colon));
+        int v = 0;
+        if (part.empty() || part.size() > 9 || !ParseDigits(part, part.size(), v)) return false;
+        parts[i] = v;
+        text = i < 2 ? text.substr(colon + 1) : std::string_view{};
+    }
+    seconds = parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+    return true;
+}
+
+void AppendRow(LogSeries& out, double wallMs, double pcMs, const std::vector<int>& columns,
+               const std::vector<double>& values) {
+    for (auto& column : out.columns) column.values.push_back(kNaN);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        out.columns[static_cast<std::size_t>(columns[i])].values.back() = values[i];
+    }
+    // The wall clock as long as every row has one; the first row without it
+    // turns the whole series over to the PC clock.
+    out.pcTimeMs.push_back(pcMs);
+    if (out.clockIsWallTime && std::isnan(wallMs) && !std::isnan(pcMs)) {
+        out.clockIsWallTime = false;
+        out.timeMs = out.pcTimeMs;
+        out.timeMs.pop_back();
+    }
+    out.timeMs.push_back(out.clockIsWallTime ? wallMs : pcMs);
+    ++out.rows;
+}
+
+LogFileParser::LogFileParser(std::string path) : path_(std::move(path)) {
+    name_ = std::filesystem::path(path_).filename().string();
+    error_.file = name_;
+}
+
+bool LogFileParser::Fail(std::string message) {
+    error_ = {name_, line_, std::move(message)};
+    return false;
+}
+
+void LogFileParser::Skip(LogSeries& out, std::string message) {
+    ++out.skippedRows;
+    if (out.skippedRows <= kRowNotes) out.notes.push_back({name_, line_, std::move(message)});
+}
+
+bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
+    if (ended_) {
+        if (!bytes.empty() && !trailingNoted_) {
+            out.notes.push_back({name_, line_, "bytes after the end of the closed log ignored"});
+            trailingNoted_ = true;
+        }
+        return true;
+    }
+    while (!bytes.empty()) {
+        const std::size_t nl = bytes.find('\n');
+        const std::size_t nul = bytes.find('\0');
+        if (nul != std::string_view::npos && (nl == std::string_view::npos || nul < nl)) {
+            // The data log's end mark: what comes before it on its line was
+            // cut short by whatever stopped the writer.
+            pending_.append(bytes.substr(0, nul));
+            if (format_ == LogFormat::kUnknown && line_ == 0 && pending_.empty()) {
+                ++line_;
+                return Fail("not a monitor log: it starts with a NUL byte (a binary file?)");
+            }
+            if (!pending_.empty()) {
+                ++line_;
+                if (format_ == LogFormat::kUnknown) {
+                    if (!Header(pending_)) return false;
+                } else {
+                    Skip(out, "row cut short, skipped");
+                }
+                pending_.clear();
+            }
+            ended_ = true;
+            return Feed(bytes.substr(nul + 1), out);
+        }
+        if (nl == std::string_view::npos) {
+            pending_.append(bytes);
+            if (pending_.size() > kLongestLine) {
+                ++line_;
+                return Fail("not a monitor log: a line longer than " + std::to_string(kLongestLine) +
+                            " bytes (a binary file?)");
+            }
+            return true;
+        }
+        ++line_;
+        bool ok;
+        if (pending_.empty()) {
+            ok = Line(bytes.substr(0, nl + 1), out);
+        } else {
+            pending_.append(bytes.substr(0, nl + 1));
+            ok = Line(pending_, out);
+            pending_.clear();
+        }
+        if (!ok) return false;
+        bytes.remove_prefix(nl + 1);
+    }
+    return true;
+}
+
+bool LogFileParser::Finish(LogSeries& out) {
+    if (!pending_.empty()) {
+        ++line_;
+        if (format_ == LogFormat::kUnknown) {
+            if (!Header(pending_)) return false;
+        } else {
+            Skip(out, "row cut short, skipped");
+        }
+        pending_.clear();
+    }
+    if (format_ == LogFormat::kUnknown) {
+        line_ = std::max<std::size_t>(line_, 1);
+        return Fail("empty file, not a monitor log");
+    }
+    if (rowsRead_ == 0) {
+        ++line_;
+        return Fail(line_ == 2 ? "no rows after the header" : "no readable rows after the header");
+    }
+    return true;
+}
+
+bool LogFileParser::Line(std::string_view line, LogSeries& out) {
+    if (format_ == LogFormat::kUnknown) return Header(line);
+    if (format_ == LogFormat::kDataLog) {
+        DataLogRow(line, out);
+    } else {
+        MonitorCsvRow(line, out);
+    }
+    return true;
+}
+
+bool LogFileParser::Header(std::string_view line) {
+    // Compared with the writer's own header, byte for byte: a change to it
+    // shows up here and in the tests rather than as wrongly labelled plots.
+    const std::string_view dataLog = kLogHeader;
+    if (line == dataLog || line == dataLog.substr(0, dataLog.size() - 2) ||
+        (line.size() + 1 == dataLog.size() && line.back() == '\n' && line.substr(0, line.size() - 1) ==
+                                                                          dataLog.substr(0, dataLog.size() - 2))) {
+        format_ = LogFormat::kDataLog;
+        std::string_view names = dataLog.substr(0, dataLog.size() - 3);  // without ",\r\n"
+        const auto fields = Split(names);
+        for (std::size_t i = kDataLogPrefixFields; i < fields.size(); ++i) {
+            std::string name, unit;
+            NameAndUnit(HeaderText(fields[i]), '(', ')', name, unit);
+            headerNames_.push_back(name);
+            headerUnits_.push_back(unit);
+        }
+        return true;
+    }
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const auto fields = SplitCsv(text);
+    bool csv = fields.size() >= 2 && fields[0] == "time";
+    for (std::size_t i = 1; csv && i < fields.size(); ++i) {
+        std::string name, unit;
+        NameAndUnit(fields[i], '[', ']', name, unit);
+        csv = !name.empty() && !unit.empty();
+        headerNames_.push_back(name);
+        headerUnits_.push_back(unit);
+    }
+    if (csv) {
+        format_ = LogFormat::kMonitorCsv;
+        return true;
+    }
+    headerNames_.clear();
+    headerUnits_.clear();
+    if (text.empty()) return Fail("empty first line, not a monitor log");
+    if (text.find('\0') != std::string_view::npos ||
+        std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }) > 0) {
+        return Fail("not a monitor log: binary bytes where the header should be");
+    }
+    return Fail("not a monitor log: the first line is neither the data log's header nor that of "
+                "`zn84ctl monitor --csv`");
+}
+
+const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeries& out) {
+    auto it = layouts_.find(values);
+    if (it != layouts_.end()) return it->second;
+    std::vector<int> columns;
+    const std::size_t engine = EngineFieldCount();
+    const std::size_t summary = SummaryFieldCount();
+    if (values == headerNames_.size()) {
+        for (std::size_t i = 0; i < values; ++i) columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+    } else {
+        // The header always names the sensors Current1 and Current2; another
+        // selection moves the values under it. Those before and after the
+        // sensors keep their names, the sensors themselves get none.
+        const std::size_t sensors = values - engine - summary;
+        std::string unnamed;
+        for (std::size_t i = 0; i < engine; ++i) columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+        for (std::size_t k = 0; k < sensors; ++k) {
+            const std::size_t position = kDataLogPrefixFields + engine + k + 1;
+            columns.push_back(ColumnFor(out, "Unnamed sensor, column " + std::to_string(position), "", false));
+            unnamed += (k ? ", " : "") + std::to_string(position);
+        }
+        for (std::size_t i = headerNames_.size() - summary; i < headerNames_.size(); ++i) {
+            columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+        }
+        std::string message = "rows of " + std::to_string(values) + " values where the header names " +
+                              std::to_string(headerNames_.size()) + ": a sensor selection other than " +
+                              "the header's; ";
+        message += sensors == 0 ? std::string("no sensor values, the header's sensor columns stay empty")
+                                : "column" + std::string(sensors > 1 ? "s " : " ") + unnamed + " not named";
+        out.notes.push_back({name_, line_, message});
+    }
+    return layouts_.emplace(values, std::move(columns)).first->second;
+}
+
+void LogFileParser::DataLogRow(std::string_view line, LogSeries& out) {
+    // Every whole row ends in ",\r\n"; anything less is a row cut short.
+    if (line.size() < 3 || line.substr(line.size() - 3) != ",\r\n") {
+        Skip(out, "row cut short, skipped");
+        return;
+    }
+    const auto fields = Split(line.substr(0, line.size() - 3));
+    const std::size_t engine = EngineFieldCount();
+    const std::size_t summary = SummaryFieldCount();
+    if (fields.size() < kDataLogPrefixFields + engine + summary ||
+        fields.size() > kDataLogPrefixFields + engine + kSensorCount + summary) {
+        Skip(out, "row of " + std::to_string(fields.size()) + " fields, skipped");
+        return;
+    }
+    double wall = kNaN, pc = kNaN, count;
+    if (!DataLogTime(fields[0], fields[1], wall)) wall = kNaN;
+    if (!ParseNumber(fields[4], pc)) pc = kNaN;
+    if (!ParseNumber(fields[3], count) || (std::isnan(wall) && std::isnan(pc))) {
+        Skip(out, "row without a readable count or time, skipped");
+        return;
+    }
+    const std::size_t n = fields.size() - kDataLogPrefixFields;
+    const std::vector<int>& columns = DataLogLayout(n, out);
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view text = fields[kDataLogPrefixFields + i];
+        const LogColumn& column = out.columns[static_cast<std::size_t>(columns[i])];
+        const bool ok = IsHmsUnit(column.unit) ? ParseHms(text, values[i]) : ParseNumber(text, values[i]);
+        if (!ok) {
+            Skip(out, "unreadable value \"" + std::string(Trim(text)) + "\" in column " +
+                          std::to_string(kDataLogPrefixFields + i + 1) + ", row skipped");
+            return;
+        }
+    }
+    if (rowsRead_ == 0) firstCount_ = count;
+    AppendRow(out, wall, pc, columns, values);
+    ++rowsRead_;
+}
+
+void LogFileParser::MonitorCsvRow(std::string_view line, LogSeries& out) {
+    if (line.size() < 2 || line.substr(line.size() - 2) != "\r\n") {
+        Skip(out, "row cut short, skipped");
+        return;
+    }
+    const auto fields = SplitCsv(line.substr(0, line.size() - 2));
+    if (fields.size() != headerNames_.size() + 1) {
+        Skip(out, "row of " + std::to_string(fields.size()) + " fields where the header has " +
+                      std::to_string(headerNames_.size() + 1) + ", skipped");
+        return;
+    }
+    if (csvColumns_.empty()) {
+        for (std::size_t i = 0; i < headerNames_.size(); ++i) {
+            csvColumns_.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+        }
+    }
+    double wall;
+    if (!MonitorCsvTime(fields[0], wall)) {
+        Skip(out, "unreadable time \"" + fields[0] + "\", row skipped");
+        return;
+    }
+    std::vector<double> values(headerNames_.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool ok = IsHmsUnit(headerUnits_[i]) ? ParseHms(fields[i + 1], values[i])
+                                                    : ParseNumber(fields[i + 1], values[i]);
+        if (!ok) {
+            Skip(out, "unreadable value \"" + fields[i + 1] + "\" in column " + std::to_string(i + 2) +
+                          ", row skipped");
+            return;
+        }
+    }
+    AppendRow(out, wall, kNaN, csvColumns_, values);
+    ++rowsRead_;
+}
+
+const std::vector<std::string_view> kGroups = {"Temperatures", "Speeds", "Voltages", "Currents",
+                                               "Pressures",    "Percentages", "Power", "Fuel",
+                                               "Times",        "Pulse widths", "Unnamed"};
+
+std::string_view GroupOf(const LogColumn& column) {
+    const std::string& u = column.unit;
+    if (u == "\xC2\xB0" "C") return "Temperatures";
+    if (u == "rpm") return "Speeds";
+    if (u == "V" || u == "mV") return "Voltages";
+    if (u == "A") return "Currents";
+    if (u == "hPa" || u == "kPa") return "Pressures";
+    if (u == "%") return "Percentages";
+    if (u == "W") return "Power";
+    if (u == "ml") return "Fuel";
+    if (u == "h:m:s") return "Times";
+    if (u == "us") return "Pulse widths";
+    return "Unnamed";
+}
+
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std::vector<LogError>& errors) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            std::vector<std::string> inFolder;
+            for (const auto& entry : fs::directory_iterator(path, ec)) {
+                const std::string ext = entry.path().extension().string();
+                if (entry.is_regular_file(ec) && (ext == ".CSV" || ext == ".csv")) {
+                    inFolder.push_back(entry.path().string());
+                }
+            }
+            if (ec) errors.push_back({path, 0, ec.message()});
+            if (inFolder.empty() && !ec) errors.push_back({path, 0, "no .CSV files in this folder"});
+            std::sort(inFolder.begin(), inFolder.end());
+            files.insert(files.end(), inFolder.begin(), inFolder.end());
+        } else {
+            files.push_back(path);
+        }
+    }
+    return files;
+}
+
+namespace {
+
+// Reads the whole file through `parser` in blocks.
+bool ReadFile(const std::string& path, LogFileParser& parser, LogSeries& out, LogError& error,
+              std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = {path, 0, std::string("cannot open: ") + std::strerror(errno)};
+        return false;
+    }
+    std::vector<char> block(1 << 16);
+    std::size_t total = 0;
+    while (in && total < limit) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        total += got;
+        if (!parser.Feed(std::string_view(block.data(), got), out)) {
+            error = parser.error();
+            return false;
+        }
+    }
+    if (total < limit && !parser.Finish(out)) {
+        error = parser.error();
+        return false;
+    }
+    return true;
+}
+
+struct FileKey {
+    std::string path;
+    double time = 0;
+    double count = 0;
+};
+
+}  // namespace
+
+LoadResult LoadLogs(const std::vector<std::string>& paths) {
+    LoadResult result;
+    const std::vector<std::string> files = ExpandPaths(paths, result.errors);
+    // The first rows decide the order; reading them apart keeps only one
+    // copy of the data in memory while the files are joined.
+    std::vector<FileKey> keys;
+    for (const auto& path : files) {
+        LogFileParser probe(path);
+        LogSeries first;
+        LogError error;
+        ReadFile(path, probe, first, error, 1 << 16);
+        FileKey key{path, 0, 0};
+        if (first.rows > 0) key.time = first.clockIsWallTime ? first.timeMs.front() : 0;
+        key.count = probe.firstCount();
+        keys.push_back(key);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const FileKey& a, const FileKey& b) {
+        return std::tie(a.time, a.count) < std::tie(b.time, b.count);
+    });
+    for (const auto& key : keys) {
+        LogFileParser parser(key.path);
+        LogError error;
+        const std::size_t before = result.series.rows;
+        if (ReadFile(key.path, parser, result.series, error)) {
+            result.series.files.push_back(key.path);
+        } else {
+            if (error.file.empty()) error.file = key.path;
+            result.errors.push_back(error);
+            if (result.series.rows != before) result.series.files.push_back(key.path);
+        }
+    }
+    return result;
+}
+
+}  // namespace zn84::plot

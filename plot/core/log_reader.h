@@ -1,0 +1,121 @@
+#pragma once
+// Reads the monitor logs this project writes -- the dialog's data log and the
+// CSV of `zn84ctl monitor` -- into one series of rows for plotting. No Qt:
+// the plot window, the PNG export and the tests share it.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zn84::plot {
+
+enum class LogFormat { kUnknown, kDataLog, kMonitorCsv };
+
+struct LogColumn {
+    std::string name;  // UTF-8, without its unit
+    std::string unit;  // UTF-8 as the file gives it ("°C", "h:m:s"); empty when unnamed
+    bool named = true;  // false: the file's header has no name for these values
+    std::vector<double> values;  // one per row; NaN where a row had no such value
+
+    std::string Title() const { return unit.empty() ? name : name + " (" + unit + ")"; }
+};
+
+struct LogError {
+    std::string file;
+    std::size_t line = 0;  // 1-based; 0 when it concerns the whole file
+    std::string message;
+
+    std::string Text() const;
+};
+
+struct LogSeries {
+    // Milliseconds of each row: the wall clock of DATE and TIME (as if it
+    // were UTC, so no time zone moves it), or PC TIME(ms) when a file lacks
+    // a readable date. Which one is `clockIsWallTime`.
+    std::vector<double> timeMs;
+    bool clockIsWallTime = true;
+    std::vector<double> pcTimeMs;  // PC TIME(ms) of each row, NaN where a file has none
+    std::vector<LogColumn> columns;
+    std::size_t rows = 0;
+    std::size_t skippedRows = 0;     // cut short or unreadable
+    std::vector<LogError> notes;     // what a reader should know but that did not stop it
+    std::vector<std::string> files;  // in the order their rows were joined
+
+    // Index of the column with this title, or -1.
+    int Find(std::string_view title) const;
+};
+
+// Reads one file as it grows: bytes go in as they arrive, whole lines come
+// out as rows. Follow mode and whole-file reads use the same code.
+class LogFileParser {
+public:
+    explicit LogFileParser(std::string path);
+
+    // Takes the next bytes of the file. False on a fault that ends reading
+    // (error() says which); rows before it stay in `out`.
+    bool Feed(std::string_view bytes, LogSeries& out);
+    // No more bytes will come: a line without its end is a row cut short.
+    bool Finish(LogSeries& out);
+
+    bool ended() const { return ended_; }  // the data log's closing NUL was seen
+    LogFormat format() const { return format_; }
+    std::size_t rowsRead() const { return rowsRead_; }
+    // The data log's running count (its second "Number") of the first row.
+    double firstCount() const { return firstCount_; }
+    const LogError& error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+private:
+    bool Line(std::string_view line, LogSeries& out);
+    bool Header(std::string_view line);
+    void DataLogRow(std::string_view line, LogSeries& out);
+    void MonitorCsvRow(std::string_view line, LogSeries& out);
+    void Skip(LogSeries& out, std::string message);
+    bool Fail(std::string message);
+    // Column indexes in `out` for a data-log row of `values` values.
+    const std::vector<int>& DataLogLayout(std::size_t values, LogSeries& out);
+
+    std::string path_;
+    std::string name_;  // the file's name without its folder, for messages
+    LogFormat format_ = LogFormat::kUnknown;
+    std::string pending_;  // a line whose end has not arrived yet
+    std::size_t line_ = 0;
+    std::size_t rowsRead_ = 0;
+    bool ended_ = false;
+    bool trailingNoted_ = false;
+    double firstCount_ = 0;
+    LogError error_;
+    std::vector<std::string> headerNames_;  // value columns: name, unit pairs flattened
+    std::vector<std::string> headerUnits_;
+    std::vector<int> csvColumns_;           // zn84ctl CSV: column index per field after "time"
+    std::map<std::size_t, std::vector<int>> layouts_;
+};
+
+// Adds one row to `out`: `values[i]` goes to column `columns[i]`.
+void AppendRow(LogSeries& out, double wallMs, double pcMs, const std::vector<int>& columns,
+               const std::vector<double>& values);
+
+// Where a column is drawn: its unit's group ("Temperatures", "Speeds", ...).
+// The order of kGroups is the order of the charts.
+extern const std::vector<std::string_view> kGroups;
+std::string_view GroupOf(const LogColumn& column);
+
+// Every file in `paths` (a folder stands for its *.CSV and *.csv files),
+// joined in the order of their first rows: by time, then by the running
+// count (the data log's second "Number"). Files that cannot be read are left
+// out and named in `errors`.
+struct LoadResult {
+    LogSeries series;
+    std::vector<LogError> errors;
+};
+LoadResult LoadLogs(const std::vector<std::string>& paths);
+
+// The files a path stands for, sorted by name; a file stands for itself.
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std::vector<LogError>& errors);
+
+// Seconds of "h : m : s" (the dialog) or "h:m:s" (zn84ctl); false if it is not one.
+bool ParseHms(std::string_view text, double& seconds);
+
+}  // namespace zn84::plot
