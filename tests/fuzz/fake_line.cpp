@@ -79,12 +79,15 @@ std::vector<std::vector<Event>> ParseScript(const std::uint8_t* data, std::size_
 void StartNextSegment() {
     Line& l = L();
     if (l.nextSegment >= l.segments.size()) return;
+    const auto middle = static_cast<std::ptrdiff_t>(l.inFlight.size());
     for (Event e : l.segments[l.nextSegment++]) {
         e.atUs += l.nowUs;
         l.inFlight.push_back(e);
     }
-    std::stable_sort(l.inFlight.begin(), l.inFlight.end(),
-                     [](const Event& a, const Event& b) { return a.atUs < b.atUs; });
+    // Both runs are in time order already; late bytes of the last reply and
+    // the new one's interleave by arrival.
+    std::inplace_merge(l.inFlight.begin(), l.inFlight.begin() + middle, l.inFlight.end(),
+                       [](const Event& a, const Event& b) { return a.atUs < b.atUs; });
 }
 
 // A hang-up that has happened by now takes the line, and whatever was still
@@ -144,6 +147,8 @@ void Reset(const std::uint8_t* script, std::size_t size, bool replyWaiting) {
     L().segments = ParseScript(script, size);
     if (replyWaiting) StartNextSegment();
 }
+
+void Release() { L() = Line{}; }
 
 std::uint64_t NowUs() { return L().nowUs; }
 void AdvanceMs(std::uint32_t ms) { L().nowUs += std::uint64_t{ms} * 1000u; }

@@ -29,6 +29,11 @@ namespace fuzzline {
 // receive without a command before it.
 void Reset(const std::uint8_t* script, std::size_t size, bool replyWaiting);
 
+// Frees what the line holds. libFuzzer looks for leaks whenever an input
+// ends with more allocations than it began with, which is slow; a line
+// freed at the end of its input never makes it look.
+void Release();
+
 // Virtual microseconds since Reset.
 std::uint64_t NowUs();
 void AdvanceMs(std::uint32_t ms);

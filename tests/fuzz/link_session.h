@@ -45,6 +45,7 @@ inline void End() {
     if (zn84::g_hComm == platform::kInvalidPort) OpenPort();
     zn84::SendCommand("vr");
     zn84::CloseCommPort();
+    fuzzline::Release();
 }
 
 }  // namespace fuzzlink
