@@ -5,7 +5,10 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev python3 qt6-base-dev libgl-dev fonts-dejavu-core
           libcli11-dev nlohmann-json3-dev  # zn84ctl: its arguments, its JSON output
           qt6-serialport-dev xvfb xauth  # port list; an X server for the dialog checks and pictures
-          clang libclang-rt-14-dev llvm)  # the last three for scripts/fuzz.sh
+          clang libclang-rt-14-dev llvm  # the last three for scripts/fuzz.sh
+          help2man)  # man pages from --help
+# Scripts with heavier tooling of their own (packaging, Windows) name it here.
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

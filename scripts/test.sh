@@ -23,6 +23,9 @@ run_suite build-log -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG=ON -DZN84_
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 
+# The Debian package: built, checked with lintian, installed, tried, removed.
+bash scripts/package_test.sh
+
 # Every fuzz target for 20 s from its seed corpus: a regression in code that
 # takes bytes from the controller or the user shows up here.
 bash scripts/fuzz.sh 20

@@ -16,6 +16,10 @@
 #include "sim/pty_line.h"
 #include "sim/server.h"
 
+#ifndef ZN84_VERSION
+#define ZN84_VERSION "1.0"
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -27,6 +31,7 @@ constexpr const char* kUsage =
     "  --mon-blanks          put a blank before every MON field\n"
     "  --verbose             log every command and reply to stderr\n"
     "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
     "Faults (N = 0 switches a fault off; noise and padding stop at 65536 bytes):\n"
     "  --silent              never answer\n"
@@ -50,6 +55,7 @@ struct Options {
     bool monBlanks = false;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<std::uint32_t> ParseCount(std::string_view text) {
@@ -99,6 +105,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         bool ok = false;
         if (arg == "--help" || arg == "-h") {
             ok = flag(options.help);
+        } else if (arg == "--version") {
+            ok = flag(options.version);
         } else if (arg == "--verbose" || arg == "-v") {
             ok = flag(options.verbose);
         } else if (arg == "--mon-blanks") {
@@ -185,6 +193,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts("zn84-sim " ZN84_VERSION);
         return 0;
     }
 

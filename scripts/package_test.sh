@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Builds the Debian package (build-pkg/), checks it with lintian, installs it
+# on this machine with dpkg -i, checks what a technician meets (each program
+# starts, zn84ctl talks to zn84-sim, the menu entry, the metainfo, the icons,
+# the man pages and their agreement with --help), and removes it again.
+# Root steps go through sudo when not run as root, as in deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh lintian desktop-file-utils appstream dpkg-dev man-db
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+if dpkg-query -W -f='${Status}' zn84-duze 2>/dev/null | grep -q "installed"; then
+    echo "package test: zn84-duze is already installed here; it installs and removes the" >&2
+    echo "package, so remove that one first (sudo dpkg -P zn84-duze)." >&2
+    exit 1
+fi
+
+echo "== build build-pkg"
+cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
+cmake --build build-pkg
+rm -f build-pkg/zn84-duze_*.deb
+(cd build-pkg && cpack -G DEB >/dev/null)
+deb=$(ls "$root"/build-pkg/zn84-duze_*.deb)
+echo "== $(basename "$deb"): $(stat -c %s "$deb") bytes"
+
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+
+echo "== lintian"
+# Errors fail the test; warnings and notes are shown for the record.
+lintian --fail-on error --info "$deb" >"$root/build-pkg/lintian.txt" 2>&1 || fail "lintian errors"
+grep -v 'running with root privileges' "$root/build-pkg/lintian.txt" || echo "(no tags)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-pkg.XXXXXX")
+sim_pid=
+installed=0
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    if [ "$installed" -eq 1 ]; then
+        $sudo dpkg -P zn84-duze >/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+echo "== dpkg -i"
+installed=1
+$sudo dpkg -i "$deb" | tee "$work/dpkg.out"
+grep -q 'dialout' "$work/dpkg.out" || fail "no dialout note after install"
+mapfile -t files < <(dpkg -L zn84-duze)
+
+echo "== --version"
+check_version() {
+    local want=$1
+    shift
+    local got
+    got=$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" 2>&1) || fail "$* exited with $?"
+    [ "$got" = "$want" ] || fail "$*: '$got', not '$want'"
+}
+check_version "ZN84-DUZE 1.0" /usr/bin/zn84-duze --version
+check_version "zn84ctl 1.0" /usr/bin/zn84ctl --version
+check_version "zn84-sim 1.0" /usr/bin/zn84-sim --version
+
+echo "== zn84ctl against zn84-sim, both installed"
+/usr/bin/zn84-sim --link "$work/ttyZN84" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+    grep -q device "$work/sim.out" && break
+    sleep 0.05
+done
+reply=$(/usr/bin/zn84ctl send vr --port "$work/ttyZN84" 2>&1) || fail "zn84ctl send vr: exit $?"
+grep -q 'V107' <<<"$reply" || fail "zn84ctl send vr: no V107 in '$reply'"
+echo "$reply"
+
+echo "== menu entry and metainfo"
+desktop=/usr/share/applications/zn84-duze.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+appstreamcli validate --no-net --pedantic /usr/share/metainfo/zn84-duze.metainfo.xml ||
+    fail "appstreamcli validate"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ -x "/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in 16 24 32 48 64 128 256; do
+    png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    # Width and height are the PNG header's bytes 16..23.
+    dims=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]) if d[:8]==b"\x89PNG\r\n\x1a\n" else "-")' "$png" 2>/dev/null) ||
+        dims=missing
+    [ "$dims" = "$size $size" ] || fail "$png: $dims"
+done
+
+echo "== man pages"
+for program in zn84-duze zn84ctl zn84-sim; do
+    page=/usr/share/man/man1/$program.1.gz
+    printf '%s\n' "${files[@]}" | grep -qx "$page" || { fail "no man page $page"; continue; }
+    text=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $page"
+    [ -s "$work/man.err" ] && fail "man -l $page: $(cat "$work/man.err")"
+    grep -q "^NAME" <<<"$text" && grep -q "$program" <<<"$text" || fail "$page has no NAME naming $program"
+    # Every option --help names is in the page: a page kept by hand
+    # (zn84ctl's) cannot fall behind the program unnoticed.
+    helps=("$(/usr/bin/$program --help 2>&1)")
+    if [ "$program" = zn84ctl ]; then
+        for sub in $(/usr/bin/zn84ctl --help | awk '/^Subcommands:/{on=1; next} on && /^  [a-z]/{print $1}'); do
+            grep -qw -- "$sub" <<<"$text" || fail "$page does not describe '$sub'"
+            helps+=("$(/usr/bin/zn84ctl "$sub" --help 2>&1)")
+        done
+    fi
+    for option in $(printf '%s\n' "${helps[@]}" | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -q -- "$option" <<<"$text" || fail "$page does not mention $option"
+    done
+done
+
+echo "== dpkg -P"
+kill "$sim_pid" && wait "$sim_pid" || true
+sim_pid=
+$sudo dpkg -P zn84-duze >/dev/null
+installed=0
+for f in "${files[@]}"; do
+    [ -f "$f" ] && fail "$f is still there after removal"
+done
+dpkg-query -W zn84-duze >/dev/null 2>&1 && fail "zn84-duze still known to dpkg"
+
+[ "$failed" -eq 0 ] && echo "package test: passed"
+exit "$failed"
