@@ -69,12 +69,26 @@ bool GetLineSettings(PortHandle port, LineSettings& settings) {
 }
 
 void SetControllerLine(LineSettings& settings) {
-    // Only these four: flow control and the modem-line modes stay as the
-    // driver reported them.
     settings.BaudRate = CBR_38400;
     settings.ByteSize = 8;
     settings.Parity = NOPARITY;
     settings.StopBits = ONESTOPBIT;
+    // Whatever another program left on the port must not touch the bytes:
+    // 0x11 and 0x13 are ordinary check bytes here (no XON/XOFF), NUL is data,
+    // and a line error must not stop every later read until ClearCommError.
+    // As in the termios branch, no CTS/DSR handshake either: the controller's
+    // adapter wires no such lines. The DTR/RTS modes stay as the driver
+    // reported them; Open raises both.
+    settings.fBinary = TRUE;
+    settings.fParity = FALSE;
+    settings.fOutX = FALSE;
+    settings.fInX = FALSE;
+    settings.fNull = FALSE;
+    settings.fErrorChar = FALSE;
+    settings.fAbortOnError = FALSE;
+    settings.fOutxCtsFlow = FALSE;
+    settings.fOutxDsrFlow = FALSE;
+    settings.fDsrSensitivity = FALSE;
 }
 
 bool SetLineSettings(PortHandle port, const LineSettings& settings) {

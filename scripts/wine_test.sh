@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free core and its Win32 link tests with MinGW-w64
+# (build-mingw/), and runs them under Wine against zn84-sim: each COM port of
+# a throw-away Wine prefix is a link to a simulator with one fault switched
+# on, so CreateFileW, the DCB, the time-outs, PurgeComm, WriteFile and
+# ReadFile carry real frames. The prefix lives in a temporary folder and goes
+# when the script ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
+
+echo "== build build-mingw (Windows, MinGW-w64)"
+cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build build-mingw
+# The simulator runs natively; only what it needs is built.
+echo "== build build-wine-sim (zn84-sim)"
+cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
+cmake --build build-wine-sim --target zn84-sim
+
+# Debian's wine64 package (without its recommends) has no wine on PATH.
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-wine.XXXXXX")
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+sims=()
+cleanup() {
+    for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${sims[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+echo "== Wine prefix $WINEPREFIX"
+"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+
+# COM number, the environment variable the test reads, the simulator's faults.
+setups=(
+    "5 ZN84_PORT_GOOD"
+    "6 ZN84_PORT_SILENT --silent"
+    "7 ZN84_PORT_BAD_BCC --bad-bcc-every 1"
+    "8 ZN84_PORT_NOISE --noise 40"
+    "9 ZN84_PORT_OVERLONG --overlong 400"
+)
+for setup in "${setups[@]}"; do
+    read -r number variable faults <<<"$setup"
+    link=$work/ttyZN84-$number
+    # shellcheck disable=SC2086  # the faults are words
+    build-wine-sim/sim/zn84-sim --link "$link" $faults >"$work/sim-$number.out" 2>&1 &
+    sims+=($!)
+    for _ in $(seq 100); do
+        grep -q device "$work/sim-$number.out" && break
+        sleep 0.05
+    done
+    grep -q device "$work/sim-$number.out" || { cat "$work/sim-$number.out" >&2; exit 1; }
+    ln -sfn "$link" "$WINEPREFIX/dosdevices/com$number"
+    export "$variable=COM$number"
+done
+# Opens but has no line settings; COM20 has no device behind it at all.
+ln -sfn /dev/null "$WINEPREFIX/dosdevices/com10"
+export ZN84_PORT_NOT_SERIAL=COM10
+rm -f "$WINEPREFIX/dosdevices/com20"
+export ZN84_PORT_MISSING=COM20
+
+echo "== test build-mingw under Wine"
+"$wine" build-mingw/win32_link_tests.exe --gtest_color=no
