@@ -408,7 +408,7 @@ const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeri
         for (std::size_t i = 0; i < engine; ++i) columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
         for (std::size_t k = 0; k < sensors; ++k) {
             const std::size_t position = kDataLogPrefixFields + engine + k + 1;
-            columns.push_back(ColumnFor(out, "Unnamed sensor, column " + std::to_string(position), "", false));
+            columns.push_back(ColumnFor(out, "Unnamed column " + std::to_string(position), "", false));
             unnamed += (k ? ", " : "") + std::to_string(position);
         }
         for (std::size_t i = headerNames_.size() - summary; i < headerNames_.size(); ++i) {

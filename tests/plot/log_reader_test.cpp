@@ -79,10 +79,10 @@ TEST(LogReader, NamesNoSensorColumnTheHeaderDoesNotDescribe) {
     };
     const Case cases[] = {
         {0b0000'0000, {}},
-        {0b0000'0001, {"Unnamed sensor, column 19"}},
-        {0b1111'1111, {"Unnamed sensor, column 19", "Unnamed sensor, column 20", "Unnamed sensor, column 21",
-                       "Unnamed sensor, column 22", "Unnamed sensor, column 23", "Unnamed sensor, column 24",
-                       "Unnamed sensor, column 25", "Unnamed sensor, column 26"}},
+        {0b0000'0001, {"Unnamed column 19"}},
+        {0b1111'1111, {"Unnamed column 19", "Unnamed column 20", "Unnamed column 21",
+                       "Unnamed column 22", "Unnamed column 23", "Unnamed column 24",
+                       "Unnamed column 25", "Unnamed column 26"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sensors);

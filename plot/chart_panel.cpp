@@ -1,0 +1,335 @@
+#include "plot/chart_panel.h"
+
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/core/decimate.h"
+
+namespace zn84::plot {
+
+namespace {
+
+// Colours that stay apart on white, in column order.
+const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                           QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                           QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0x7f, 0x7f, 0x7f),
+                           QColor(0xbc, 0xbd, 0x22)};
+
+// 1, 2 or 5 times a power of ten, at least `raw`.
+double NiceStep(double raw) {
+    if (!(raw > 0)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= raw) return m * power;
+    }
+    return 10 * power;
+}
+
+}  // namespace
+
+ChartView::ChartView(ChartPanel* panel, QChart* chart) : QChartView(chart), panel_(panel) {
+    setMouseTracking(true);
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumHeight(80);
+}
+
+double ChartView::ValueAt(const QPoint& pos) const {
+    const QRectF area = chart()->plotArea();
+    const double fraction = (mapToScene(pos).x() - chart()->pos().x() - area.left()) / area.width();
+    return xAxis->min() + fraction * (xAxis->max() - xAxis->min());
+}
+
+void ChartView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0) panel_->ZoomAt(ValueAt(event->position().toPoint()), std::pow(0.8, steps));
+    event->accept();
+}
+
+void ChartView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragFrom_ = ValueAt(event->pos());
+        setCursor(Qt::ClosedHandCursor);
+    }
+    event->accept();
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+    const double x = ValueAt(event->pos());
+    if (dragging_) {
+        // The time under the mouse stays under it.
+        panel_->PanBy(dragFrom_ - x);
+    } else {
+        panel_->SetCursor(x, chart()->plotArea().contains(mapToScene(event->pos()) - chart()->pos()));
+    }
+    event->accept();
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    unsetCursor();
+    event->accept();
+}
+
+void ChartView::leaveEvent(QEvent* event) {
+    panel_->SetCursor(panel_->cursor(), false);
+    QChartView::leaveEvent(event);
+}
+
+void ChartView::drawForeground(QPainter* painter, const QRectF&) {
+    if (!panel_->cursorShown()) return;
+    const double x = panel_->cursor();
+    if (x < xAxis->min() || x > xAxis->max()) return;
+    const QRectF area = chart()->plotArea().translated(chart()->pos());
+    const double px = area.left() + (x - xAxis->min()) / (xAxis->max() - xAxis->min()) * area.width();
+    painter->save();
+    painter->setPen(QPen(QColor(0, 0, 0, 160), 1, Qt::DashLine));
+    painter->drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
+    QStringList text;
+    text << QString::number(x, 'f', 1) + " s";
+    for (const auto& entry : lines) {
+        const LogColumn& c = panel_->Column(entry.first);
+        const double v = panel_->ValueAt(entry.first, x) * ChartPanel::Scale(c);
+        text << ChartPanel::DrawnTitle(c) + ": " + (std::isnan(v) ? QString("-") : QString::number(v, 'g', 6));
+    }
+    const QFontMetrics metrics(painter->font());
+    int width = 0;
+    for (const auto& l : text) width = std::max(width, metrics.horizontalAdvance(l));
+    const int height = metrics.height() * static_cast<int>(text.size());
+    QRectF box(px + 8, area.top() + 4, width + 8, height + 4);
+    if (box.right() > area.right()) box.moveRight(px - 8);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 220));
+    painter->drawRect(box);
+    painter->setPen(Qt::black);
+    painter->drawText(box.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, text.join('\n'));
+    painter->restore();
+}
+
+ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+}
+
+void ChartPanel::SetSeries(const LogSeries* series) {
+    series_ = series;
+    seconds_.clear();
+    originMs_ = series_ && series_->rows ? series_->timeMs.front() : 0;
+    visible_.clear();
+    if (series_) {
+        for (std::size_t i = 0; i < series_->columns.size(); ++i) visible_.insert(static_cast<int>(i));
+    }
+    all_ = true;
+    Rebuild();
+}
+
+void ChartPanel::SetColumnVisible(int column, bool visible) {
+    if (visible) {
+        visible_.insert(column);
+    } else {
+        visible_.erase(column);
+    }
+    Rebuild();
+}
+
+double ChartPanel::Scale(const LogColumn& column) {
+    if (column.unit == "mV") return 0.001;
+    if (column.unit == "h:m:s") return 1.0 / 3600.0;
+    return 1.0;
+}
+
+QString ChartPanel::DrawnTitle(const LogColumn& column) {
+    if (column.unit == "mV") return QString::fromStdString(column.name) + " (V)";
+    if (column.unit == "h:m:s") return QString::fromStdString(column.name) + " (h)";
+    return QString::fromStdString(column.Title());
+}
+
+double ChartPanel::Seconds(std::size_t row) const { return (series_->timeMs[row] - originMs_) / 1000.0; }
+
+double ChartPanel::DataEnd() const { return seconds_.empty() ? 1.0 : std::max(seconds_.back(), 1.0); }
+
+void ChartPanel::Rebuild() {
+    for (ChartView* view : views_) {
+        layout_->removeWidget(view);
+        delete view;
+    }
+    views_.clear();
+    if (!series_) return;
+    std::map<std::string_view, std::vector<int>> groups;
+    for (int column : visible_) {
+        groups[GroupOf(series_->columns[static_cast<std::size_t>(column)])].push_back(column);
+    }
+    for (std::string_view group : kGroups) {
+        const auto it = groups.find(group);
+        if (it == groups.end()) continue;
+        auto* chart = new QChart;
+        chart->setAnimationOptions(QChart::NoAnimation);
+        chart->setBackgroundRoundness(0);
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->legend()->setAlignment(Qt::AlignTop);
+        chart->legend()->setContentsMargins(0, 0, 0, 0);
+        QFont small = chart->legend()->font();
+        small.setPointSizeF(8);
+        chart->legend()->setFont(small);
+        chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+        auto* view = new ChartView(this, chart);
+        view->xAxis = new QValueAxis;
+        view->xAxis->setLabelFormat("%.0f");
+        view->yAxis = new QValueAxis;
+        // The legend names the group's values; a y title would only take
+        // room from the labels.
+        view->yAxis->setLabelFormat("%g");
+        view->xAxis->setLabelsFont(small);
+        view->yAxis->setLabelsFont(small);
+        view->xAxis->setTickType(QValueAxis::TicksDynamic);
+        view->xAxis->setTickAnchor(0);
+        chart->addAxis(view->xAxis, Qt::AlignBottom);
+        chart->addAxis(view->yAxis, Qt::AlignLeft);
+        for (int column : it->second) {
+            const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
+            auto* line = new QLineSeries;
+            line->setName(DrawnTitle(c));
+            QPen pen(kColours[static_cast<std::size_t>(column) % std::size(kColours)]);
+            pen.setWidthF(1.5);
+            line->setPen(pen);
+            chart->addSeries(line);
+            line->attachAxis(view->xAxis);
+            line->attachAxis(view->yAxis);
+            view->lines.emplace_back(column, line);
+        }
+        views_.push_back(view);
+        layout_->addWidget(view, 4);
+    }
+    // One time axis for all: its labels only under the lowest chart.
+    for (std::size_t i = 0; i + 1 < views_.size(); ++i) views_[i]->xAxis->setLabelsVisible(false);
+    if (!views_.empty() && series_->rows) {
+        ChartView* last = views_.back();
+        // Room for the time labels and their title.
+        layout_->setStretchFactor(last, 5);
+        const auto origin = static_cast<long long>(originMs_);
+        const long long day = origin % 86400000;
+        const QString start = series_->clockIsWallTime
+                                  ? QString::asprintf("%02lld:%02lld:%02lld", day / 3600000, day / 60000 % 60,
+                                                      day / 1000 % 60)
+                                  : QString("the first row (PC clock)");
+        last->xAxis->setTitleText("Seconds since " + start);
+    }
+    DataGrew();
+}
+
+void ChartPanel::DataGrew() {
+    if (!series_) return;
+    while (seconds_.size() < series_->rows) seconds_.push_back(Seconds(seconds_.size()));
+    if (all_) {
+        from_ = 0;
+        to_ = DataEnd();
+    }
+    Redraw();
+}
+
+void ChartPanel::ShowAll() {
+    all_ = true;
+    DataGrew();
+    emit rangeChanged(from_, to_);
+}
+
+void ChartPanel::SetRange(double from, double to) {
+    const double span = std::max(to - from, 0.5);
+    from_ = from;
+    to_ = from + span;
+    all_ = from_ <= 0 && to_ >= DataEnd();
+    Redraw();
+    emit rangeChanged(from_, to_);
+}
+
+void ChartPanel::ZoomAt(double x, double factor) {
+    SetRange(x - (x - from_) * factor, x + (to_ - x) * factor);
+}
+
+void ChartPanel::PanBy(double seconds) { SetRange(from_ + seconds, to_ + seconds); }
+
+void ChartPanel::SetCursor(double x, bool shown) {
+    if (x == cursor_ && shown == cursorShown_) return;
+    cursor_ = x;
+    cursorShown_ = shown;
+    for (ChartView* view : views_) view->viewport()->update();
+}
+
+double ChartPanel::ValueAt(int column, double x) const {
+    const auto it = std::upper_bound(seconds_.begin(), seconds_.end(), x);
+    if (it == seconds_.begin()) return NAN;
+    const auto row = static_cast<std::size_t>(it - seconds_.begin() - 1);
+    return series_->columns[static_cast<std::size_t>(column)].values[row];
+}
+
+void ChartPanel::Redraw() {
+    for (ChartView* view : views_) {
+        const int width = std::max(50, static_cast<int>(view->chart()->plotArea().width()));
+        double low = INFINITY, high = -INFINITY;
+        for (const auto& [column, line] : view->lines) {
+            const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
+            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c));
+            QList<QPointF> qpoints;
+            qpoints.reserve(static_cast<qsizetype>(points.size()));
+            for (const Point& p : points) {
+                qpoints.append(QPointF(p.x, p.y));
+                if (p.x >= from_ && p.x <= to_) {
+                    low = std::min(low, p.y);
+                    high = std::max(high, p.y);
+                }
+            }
+            line->replace(qpoints);
+        }
+        if (!(low <= high)) low = 0, high = 1;
+        if (high - low < 1e-9) low -= 1, high += 1;
+        // Round figures at the ticks: the range widened to whole steps.
+        const int ticks = view->height() < 160 ? 3 : 5;
+        const double step = NiceStep((high - low) / (ticks - 1));
+        low = std::floor(low / step) * step;
+        high = std::ceil(high / step) * step;
+        view->yAxis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
+        view->yAxis->setRange(low, high);
+        view->xAxis->setTickInterval(NiceStep((to_ - from_) / std::max(2, view->width() / 120)));
+        view->xAxis->setRange(from_, to_);
+    }
+    // After the charts have laid out their new labels.
+    if (!alignPending_) {
+        alignPending_ = true;
+        QTimer::singleShot(0, this, [this] { AlignPlotAreas(); });
+    }
+}
+
+void ChartPanel::AlignPlotAreas() {
+    alignPending_ = false;
+    // Each chart makes room for its own value labels; widened margins give
+    // every chart the plot area of the widest, so the time axes line up.
+    double left = 0, right = 0;
+    std::vector<std::pair<double, double>> own;
+    for (ChartView* view : views_) {
+        QChart* chart = view->chart();
+        const QRectF area = chart->plotArea();
+        const QMargins m = chart->margins();
+        own.emplace_back(area.left() - m.left(), chart->size().width() - area.right() - m.right());
+        left = std::max(left, own.back().first);
+        right = std::max(right, own.back().second);
+    }
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        const QMargins want(static_cast<int>(std::lround(left - own[i].first)), 0,
+                            static_cast<int>(std::lround(right - own[i].second)), 0);
+        if (views_[i]->chart()->margins() != want) views_[i]->chart()->setMargins(want);
+    }
+}
+
+}  // namespace zn84::plot

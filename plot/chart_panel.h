@@ -1,0 +1,103 @@
+#pragma once
+// The stacked charts, one per unit group, on one time axis: zoom, pan and
+// the cursor line act on all of them at once. The window and the PNG export
+// both draw with it.
+#include <QChartView>
+#include <QWidget>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "plot/core/log_reader.h"
+
+class QChart;
+class QLineSeries;
+class QValueAxis;
+class QVBoxLayout;
+
+namespace zn84::plot {
+
+class ChartPanel;
+
+class ChartView : public QChartView {
+    Q_OBJECT
+public:
+    ChartView(ChartPanel* panel, QChart* chart);
+    QValueAxis* xAxis = nullptr;
+    QValueAxis* yAxis = nullptr;
+    std::vector<std::pair<int, QLineSeries*>> lines;  // column index, its line
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    double ValueAt(const QPoint& pos) const;
+    ChartPanel* panel_;
+    bool dragging_ = false;
+    double dragFrom_ = 0;
+};
+
+class ChartPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartPanel(QWidget* parent = nullptr);
+
+    // The series stays the caller's; it may grow (follow) between calls.
+    void SetSeries(const LogSeries* series);
+    void SetColumnVisible(int column, bool visible);
+    bool ColumnVisible(int column) const { return visible_.count(column) != 0; }
+    // Charts for the visible columns, anew.
+    void Rebuild();
+    // The series grew: redraw, and keep the newest rows in view when the
+    // whole run was shown.
+    void DataGrew();
+
+    // Seconds since the first row.
+    void SetRange(double from, double to);
+    void ShowAll();
+    void ZoomAt(double x, double factor);
+    void PanBy(double seconds);
+    void SetCursor(double x, bool shown);
+    double cursor() const { return cursor_; }
+    bool cursorShown() const { return cursorShown_; }
+
+    double Seconds(std::size_t row) const;
+    const LogColumn& Column(int column) const { return series_->columns[static_cast<std::size_t>(column)]; }
+    int chartCount() const { return static_cast<int>(views_.size()); }
+    double origin() const { return originMs_; }
+    // Value of column `column` at the last row at or before `x`, NaN if none.
+    double ValueAt(int column, double x) const;
+    // How a column is drawn: its group's unit (mV as V, h:m:s as hours).
+    static double Scale(const LogColumn& column);
+    static QString DrawnTitle(const LogColumn& column);
+
+    // Lines up the plot areas; done by itself after every redraw.
+    void AlignPlotAreas();
+
+signals:
+    void rangeChanged(double from, double to);
+
+private:
+    void Redraw();
+    double DataEnd() const;
+
+    const LogSeries* series_ = nullptr;
+    std::set<int> visible_;
+    std::vector<ChartView*> views_;
+    QVBoxLayout* layout_;
+    double originMs_ = 0;
+    double from_ = 0, to_ = 1;
+    bool alignPending_ = false;
+    bool all_ = true;  // the whole run is in view
+    double cursor_ = 0;
+    bool cursorShown_ = false;
+    std::vector<double> seconds_;  // time axis of each row, kept as it grows
+};
+
+}  // namespace zn84::plot

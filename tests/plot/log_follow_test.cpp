@@ -1,0 +1,102 @@
+// Follow: rows appended to a growing log reach the series, only the new
+// bytes are read, and a renewed log is followed into its next file.
+#include "plot/core/log_follow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plot/core/decimate.h"
+#include "tests/plot/plot_files.h"
+
+namespace zn84::plot {
+namespace {
+
+using test::DataLogFile;
+using test::DataLogRow;
+using test::TempFolder;
+
+TEST(LogFollow, ReadsWhatIsAppendedAndMovesOnWhenTheLogIsRenewed) {
+    TempFolder folder;
+    const std::string first = folder.Write("log_20261212101500.CSV", DataLogFile(0, 0, 0b11, false));
+    LogFollower follower(first);
+    LogSeries s;
+    ASSERT_TRUE(follower.Poll(s));  // only the header so far: nothing to refuse
+    EXPECT_EQ(s.rows, 0u);
+
+    folder.Write("log_20261212101500.CSV", DataLogRow(0, 0b11) + DataLogRow(1, 0b11), true);
+    ASSERT_TRUE(follower.Poll(s));
+    EXPECT_EQ(s.rows, 2u);
+    // Half a row is not yet a cut row: the writer may be in the middle of it.
+    const std::string row2 = DataLogRow(2, 0b11);
+    folder.Write("log_20261212101500.CSV", row2.substr(0, 20), true);
+    ASSERT_TRUE(follower.Poll(s));
+    EXPECT_EQ(s.rows, 2u);
+    folder.Write("log_20261212101500.CSV", row2.substr(20), true);
+    ASSERT_TRUE(follower.Poll(s));
+    EXPECT_EQ(s.rows, 3u);
+    EXPECT_EQ(s.skippedRows, 0u);
+    EXPECT_EQ(follower.offset(), std::filesystem::file_size(first));
+
+    // A new file while this one is still open is another program's business.
+    folder.Write("log_20261212101510.CSV", std::string(kLogHeader));
+    ASSERT_TRUE(follower.Poll(s));
+    EXPECT_EQ(follower.path(), first);
+
+    // Renewal: the last row, the closing NUL, and the next file's first rows.
+    folder.Write("log_20261212101500.CSV", DataLogRow(3, 0b11) + '\0', true);
+    folder.Write("log_20261212101510.CSV", DataLogRow(4, 0b11), true);
+    ASSERT_TRUE(follower.Poll(s));
+    EXPECT_EQ(follower.path(), folder.path + "/log_20261212101510.CSV");
+    EXPECT_EQ(s.rows, 5u);
+    folder.Write("log_20261212101510.CSV", DataLogRow(5, 0b11), true);
+    ASSERT_TRUE(follower.Poll(s));
+    EXPECT_EQ(s.rows, 6u);
+    for (std::size_t i = 1; i < s.rows; ++i) EXPECT_EQ(s.timeMs[i] - s.timeMs[i - 1], 500) << i;
+}
+
+TEST(LogFollow, StopsWithAMessageOnAFileThatIsNoLog) {
+    TempFolder folder;
+    LogFollower follower(folder.Write("other.csv", "id,name\r\n"));
+    LogSeries s;
+    EXPECT_FALSE(follower.Poll(s));
+    EXPECT_EQ(follower.error().Text().rfind("other.csv:1: not a monitor log", 0), 0u) << follower.error().Text();
+    LogFollower gone(folder.path + "/gone.CSV");
+    EXPECT_FALSE(gone.Poll(s));
+}
+
+TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 360000; ++i) {
+        x.push_back(i * 0.5);
+        y.push_back(std::sin(i / 1000.0));
+    }
+    y[123457] = 50;   // one-row spikes must survive any reduction
+    y[200001] = -50;
+    y[300000] = NAN;  // a row without this column
+    const int buckets = 800;
+    const auto all = Decimate(x, y, 0, x.back(), buckets);
+    EXPECT_LE(all.size(), 4u * buckets + 2);
+    double high = -1e9, low = 1e9;
+    for (const Point& p : all) {
+        ASSERT_FALSE(std::isnan(p.y));
+        high = std::max(high, p.y);
+        low = std::min(low, p.y);
+    }
+    EXPECT_EQ(high, 50);
+    EXPECT_EQ(low, -50);
+    EXPECT_EQ(all.front().x, 0);
+    EXPECT_EQ(all.back().x, x.back());
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_LE(all[i - 1].x, all[i].x);
+
+    // Zoomed in: every row in view, plus one each side so the line reaches the edges.
+    const auto near = Decimate(x, y, 1000.25, 1010, buckets, 2.0);
+    ASSERT_EQ(near.size(), 22u);
+    EXPECT_EQ(near.front().x, 1000);
+    EXPECT_EQ(near.back().x, 1010.5);
+    EXPECT_EQ(near[1].y, 2 * y[2001]);
+    EXPECT_TRUE(Decimate(x, y, 10, 10, buckets).empty());
+}
+
+}  // namespace
+}  // namespace zn84::plot
