@@ -11,15 +11,20 @@ root=$PWD
 
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
 
-echo "== build build-mingw (Windows, MinGW-w64)"
-cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build build-mingw
-# The simulator runs natively; only what it needs is built.
-echo "== build build-wine-sim (zn84-sim)"
+# The simulator runs natively, and the native icon renderer draws the .ico
+# the Windows resources carry; only those two are built.
+echo "== build build-wine-sim (zn84-sim, zn84_render_icon)"
 cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-wine-sim --target zn84-sim
+cmake --build build-wine-sim --target zn84-sim zn84_render_icon
+mkdir -p build-mingw
+build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
+
+echo "== build build-mingw (Windows, MinGW-w64)"
+cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
+cmake --build build-mingw
 
 # Debian's wine64 package (without its recommends) has no wine on PATH.
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -69,4 +74,5 @@ rm -f "$WINEPREFIX/dosdevices/com20"
 export ZN84_PORT_MISSING=COM20
 
 echo "== test build-mingw under Wine"
+"$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_link_tests.exe --gtest_color=no

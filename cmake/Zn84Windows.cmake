@@ -1,0 +1,43 @@
+# The Windows side of a graphical program: a GUI-subsystem .exe (no console
+# window behind the dialog) carrying its icon, the manifest (common controls
+# 6, DPI aware, asInvoker) and a version resource.
+enable_language(RC)
+set(ZN84_WINDOWS_DIR "${CMAKE_CURRENT_LIST_DIR}/../packaging/windows")
+
+# Icon, manifest and version into `target`, from `icon_file` (an .ico).
+function(zn84_windows_resources target description icon_file)
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
+  set(manifest "${ZN84_WINDOWS_DIR}/zn84-duze.manifest")
+  set(ZN84_RC_ICON "${icon_file}")
+  set(ZN84_RC_MANIFEST "${manifest}")
+  set(ZN84_RC_NAME "${target}")
+  set(ZN84_RC_DESCRIPTION "${description}")
+  # Four numbers, as the version resource wants them: 1.0 gives 1.0.0.0.
+  string(REGEX MATCHALL "[0-9]+" parts "${PROJECT_VERSION}.0.0.0")
+  list(SUBLIST parts 0 4 parts)
+  list(JOIN parts "." ZN84_RC_VERSION)
+  list(JOIN parts "," ZN84_RC_VERSION_COMMAS)
+  configure_file("${ZN84_WINDOWS_DIR}/zn84-duze.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+  if(MSVC)
+    # MSVC's linker writes a manifest of its own and merges this one in.
+    target_sources(${target} PRIVATE "${manifest}")
+  else()
+    set_property(SOURCE "${rc}" APPEND PROPERTY COMPILE_DEFINITIONS ZN84_EMBED_MANIFEST)
+  endif()
+  set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${icon_file}" "${manifest}")
+endfunction()
+
+# The whole of it for a Qt program: the .ico rendered at build time by
+# `icon_target` from the artwork the dialog draws, the resources, and the
+# Windows subsystem (Qt's entry point then supplies WinMain).
+function(zn84_windows_gui_program target icon_target description)
+  set(ico "${CMAKE_CURRENT_BINARY_DIR}/${target}.ico")
+  add_custom_command(OUTPUT "${ico}"
+    COMMAND ${icon_target} --ico "${ico}" 16 20 24 32 40 48 64 256
+    DEPENDS ${icon_target} VERBATIM)
+  add_custom_target(ico_${target} DEPENDS "${ico}")
+  add_dependencies(${target} ico_${target})
+  zn84_windows_resources(${target} "${description}" "${ico}")
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+endfunction()
