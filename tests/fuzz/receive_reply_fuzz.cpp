@@ -20,10 +20,11 @@ constexpr std::uint64_t kWindowUs = std::uint64_t{zn84::kReplyWindowMs} * 1000u;
 // A stage that times out may take its window, one more millisecond for the
 // last read, and a millisecond of rounding to whole milliseconds.
 constexpr std::uint64_t kStageLimitUs = kWindowUs + 2000u;
-// A command after a time-out: the drain (quiet 100 ms, at most 1.5 s), then
-// three paced writes; on a device that has gone, each write is tried five
-// times, 100 ms apart.
-constexpr std::uint64_t kSendLimitUs = (1500u + 100u + 1u + 3u * 10u + 5u) * 1000u;
+// A command after a time-out: the drain (at most 1.5 s, plus the last wait
+// for a quiet line, which is shorter than a reply window), then three paced
+// writes; on a device that has gone, each write is tried five times, 100 ms
+// apart.
+constexpr std::uint64_t kSendLimitUs = (1500u + zn84::kReplyWindowMs + 3u * 10u + 5u) * 1000u;
 constexpr std::uint64_t kWriteRetriesUs = 3u * 4u * 100u * 1000u;
 
 // What the link read during one receive, split as a frame.

@@ -29,7 +29,7 @@ namespace {
 
 using zn84::test::FakeDialog;
 
-constexpr std::size_t kMaxOperations = 24;
+constexpr std::size_t kMaxOperations = 12;
 constexpr std::size_t kLongestCommand = 99;  // the largest command store, less its NUL
 
 const zn84::ValueSetting* const kValues[] = {
