@@ -22,6 +22,9 @@ endfunction()
 # disagree. `extra` is a help2man include file (sections --help has no room
 # for); `summary` is the NAME line.
 function(zn84_man_page_from_help target summary extra)
+  if(WIN32)
+    return()  # no man on Windows; --help is the manual there
+  endif()
   if(NOT ZN84_HELP2MAN)
     message(WARNING "help2man not found: no man page for ${target} (see scripts/deps.sh)")
     return()
@@ -41,6 +44,9 @@ endfunction()
 # metainfo and icon at the hicolor theme's usual sizes. `icon_target` is the
 # executable that renders the icon.
 function(zn84_install_desktop_files target icon_target desktop_file metainfo_file)
+  if(WIN32)
+    return()  # Windows takes the icon from the .exe (cmake/Zn84Windows.cmake)
+  endif()
   set(sizes 16 24 32 48 64 128 256)
   set(icons "${CMAKE_CURRENT_BINARY_DIR}/icons")
   set(pngs)
