@@ -15,6 +15,7 @@
 
 #include "link/comm_port.h"
 #include "link/exchange.h"
+#include "link/port_messages.h"
 #include "platform/serial_port.h"
 #include "tests/support/recorded_messages.h"
 
@@ -209,6 +210,28 @@ TEST_F(Win32LinkTest, SilentPeerTimesOutAfterOneSecond) {
     // of the machine (and Wine's own scheduling).
     EXPECT_LT(ms, 2500.0);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"RES TO"});
+}
+
+// An adapter pulled mid-exchange: the link closes the port itself and says
+// so once, instead of "RES TO" on every later command.
+TEST_F(Win32LinkTest, UnpluggedLineClosesThePortOnce) {
+    PORT_OR_SKIP(port, "HANGUP");
+    // Windows fails ReadFile on a removed USB-serial device; Wine, on a
+    // pseudo-terminal whose other side has closed, reports no such error and
+    // the tool can only time out ("RES TO").
+    if (RunningUnderWine()) GTEST_SKIP() << "Wine reports no error for a hung-up line";
+    ASSERT_TRUE(OpenCommPort(port));
+    int gone = 0;
+    const PortGoneHandler previous = SetPortGoneHandler([&] { ++gone; });
+    int result = 0;
+    EXPECT_EQ(Exchange("vr", result), "V107");
+    Exchange("vr", result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(g_hComm, platform::kInvalidPort);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("has gone"), std::string::npos) << messages.texts[0];
+    SetPortGoneHandler(previous);
 }
 
 TEST_F(Win32LinkTest, FailedOpensNameTheirStageAndTheirCause) {
