@@ -276,7 +276,9 @@ double ChartPanel::ValueAt(int column, double x) const {
 
 void ChartPanel::Redraw() {
     for (ChartView* view : views_) {
-        const int width = std::max(50, static_cast<int>(view->chart()->plotArea().width()));
+        // One lowest-highest pair per two pixels: finer than that a line
+        // looks no different, and Qt Charts' cost grows with every point.
+        const int width = std::max(25, static_cast<int>(view->chart()->plotArea().width()) / 2);
         double low = INFINITY, high = -INFINITY;
         for (const auto& [column, line] : view->lines) {
             const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];

@@ -23,9 +23,10 @@ namespace zn84::plot {
 
 namespace {
 
-// Twice a second is how often the dialog samples: looking more often only
-// costs time, less often makes the plot lag behind the monitor.
-constexpr int kFollowMs = 500;
+// Every two seconds, though the dialog samples twice a second: each redraw
+// costs Qt Charts a new geometry for every line (about 20 ms for ten
+// charts), and a plot two seconds behind the monitor loses nothing.
+constexpr int kFollowMs = 2000;
 
 QString Span(double seconds) {
     const auto s = static_cast<long long>(std::llround(seconds));
