@@ -179,6 +179,9 @@ def settings_sequence() -> None:
     write(t, "read-checked-asks-again", bytes([1, 13]) + script(bad(b"5"), *checked[:6], bad(b"1250"),
                                                               bad(b"1250"), *checked[7:]))
     write(t, "read-then-save-checked", bytes([2, 0, 14]) + script(*read_script(), *[ok] * 17, *checked))
+    # Found by this target: a number box holding ETX went out inside the
+    # "ptr " frame (set the number box to 03 11, then read the value).
+    write(t, "numbered-etx", bytes([4, 9, 38, 2, 0x03, 0x11, 7]))
     write(t, "read-times-out", bytes([2, 0, 0]) + script(*read_script()[:3], b"", *read_script()))
     write(t, "read-unplugged", bytes([2, 0, 0]) + script(*read_script()[:5], STX + b"12" + HANG_UP, *read_script()))
 
