@@ -122,13 +122,15 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayo
     layout_->setSpacing(0);
 }
 
-void ChartPanel::SetSeries(const LogSeries* series) {
+void ChartPanel::SetSeries(const LogSeries* series, const std::set<std::string>& hidden) {
     series_ = series;
     seconds_.clear();
     originMs_ = series_ && series_->rows ? series_->timeMs.front() : 0;
     visible_.clear();
     if (series_) {
-        for (std::size_t i = 0; i < series_->columns.size(); ++i) visible_.insert(static_cast<int>(i));
+        for (std::size_t i = 0; i < series_->columns.size(); ++i) {
+            if (!hidden.count(series_->columns[i].Title())) visible_.insert(static_cast<int>(i));
+        }
     }
     all_ = true;
     Rebuild();

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "plot/core/log_reader.h"
@@ -49,7 +50,8 @@ public:
     explicit ChartPanel(QWidget* parent = nullptr);
 
     // The series stays the caller's; it may grow (follow) between calls.
-    void SetSeries(const LogSeries* series);
+    // Every column is shown except those titled in `hidden`.
+    void SetSeries(const LogSeries* series, const std::set<std::string>& hidden = {});
     void SetColumnVisible(int column, bool visible);
     bool ColumnVisible(int column) const { return visible_.count(column) != 0; }
     // Charts for the visible columns, anew.

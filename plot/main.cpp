@@ -35,7 +35,7 @@ int ExportPng(const QStringList& paths, const QString& out, const QString& colum
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.setAutoFillBackground(true);
     panel.setPalette(QPalette(Qt::white));
-    panel.SetSeries(&result.series);
+    std::set<std::string> hidden;
     if (!columns.isEmpty()) {
         std::set<int> wanted;
         for (const QString& name : columns.split(',', Qt::SkipEmptyParts)) {
@@ -49,9 +49,10 @@ int ExportPng(const QStringList& paths, const QString& out, const QString& colum
             wanted.insert(c);
         }
         for (int c = 0; c < static_cast<int>(result.series.columns.size()); ++c) {
-            if (!wanted.count(c)) panel.SetColumnVisible(c, false);
+            if (!wanted.count(c)) hidden.insert(result.series.columns[static_cast<std::size_t>(c)].Title());
         }
     }
+    panel.SetSeries(&result.series, hidden);
     // Below about 140 pixels a chart has no room left for its value labels.
     panel.setFixedSize(size.isEmpty() ? QSize(1200, std::max(300, 140 * panel.chartCount())) : size);
     panel.show();

@@ -66,7 +66,14 @@ PlotWindow::PlotWindow() {
     file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
 
     connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        panel_->SetColumnVisible(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        const int column = item->data(Qt::UserRole).toInt();
+        const std::string title = series_.columns[static_cast<std::size_t>(column)].Title();
+        if (item->checkState() == Qt::Checked) {
+            hidden_.erase(title);
+        } else {
+            hidden_.insert(title);
+        }
+        panel_->SetColumnVisible(column, item->checkState() == Qt::Checked);
     });
     connect(follow_, &QCheckBox::toggled, this, [this](bool on) { SetFollow(on); });
     connect(all, &QPushButton::clicked, panel_, &ChartPanel::ShowAll);
@@ -108,7 +115,7 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
     }
     const QSignalBlocker block(follow_);
     follow_->setChecked(follower_ != nullptr);
-    panel_->SetSeries(&series_);
+    panel_->SetSeries(&series_, hidden_);
     FillColumnList();
     shownRows_ = series_.rows;
     shownColumns_ = series_.columns.size();
@@ -143,7 +150,7 @@ void PlotWindow::PollFollowed() {
     if (series_.columns.size() != shownColumns_) {
         // A renewed log, or the first rows, brought columns of their own.
         shownColumns_ = series_.columns.size();
-        panel_->SetSeries(&series_);
+        panel_->SetSeries(&series_, hidden_);
         FillColumnList();
     } else {
         panel_->DataGrew();

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "plot/core/log_follow.h"
 #include "plot/core/log_reader.h"
@@ -52,6 +54,9 @@ private:
     ChartPanel* panel_;
     QListWidget* list_;
     QCheckBox* follow_;
+    // Titles of the columns the user unchecked, kept over a reload or a
+    // renewed log.
+    std::set<std::string> hidden_;
     std::size_t shownRows_ = 0;
     std::size_t shownColumns_ = 0;
 };

@@ -50,6 +50,9 @@ TEST(PlotWindow, FollowsAGrowingLogAndHidesUncheckedColumns) {
     EXPECT_EQ(window.series().rows, 3u);
     window.findChild<QCheckBox*>("follow")->setChecked(true);
     EXPECT_EQ(window.series().rows, 4u);
+    // Read anew, the unchecked column stays hidden.
+    EXPECT_EQ(window.panel()->chartCount(), 9);
+    EXPECT_EQ(list->findItems("Head temperature", Qt::MatchStartsWith)[0]->checkState(), Qt::Unchecked);
 }
 
 }  // namespace
