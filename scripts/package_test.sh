@@ -88,6 +88,14 @@ appstreamcli validate --no-net --pedantic /usr/share/metainfo/zn84-duze.metainfo
     fail "appstreamcli validate"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+# What the menu runs starts the dialog: on a virtual screen, still up after
+# five seconds (timeout's 124), having said nothing.
+status=0
+mkdir -m 700 "$work/run"
+env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" xvfb-run -a timeout 5 $exec_line >"$work/dialog.out" 2>&1 ||
+    status=$?
+[ "$status" -eq 124 ] && [ ! -s "$work/dialog.out" ] ||
+    fail "Exec=$exec_line ended with $status: $(cat "$work/dialog.out")"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 24 32 48 64 128 256; do
     png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
