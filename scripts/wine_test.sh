@@ -4,7 +4,8 @@
 # a throw-away Wine prefix is a link to a simulator with one fault switched
 # on, so CreateFileW, the DCB, the time-outs, PurgeComm, WriteFile and
 # ReadFile carry real frames. The prefix lives in a temporary folder and goes
-# when the script ends.
+# when the script ends. With --bench, the Win32 link benchmark runs after the
+# tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -76,3 +77,7 @@ export ZN84_PORT_MISSING=COM20
 echo "== test build-mingw under Wine"
 "$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_link_tests.exe --gtest_color=no
+if [ "${1:-}" = "--bench" ]; then
+    echo "== win32_link_bench under Wine"
+    "$wine" build-mingw/win32_link_bench.exe 200 5
+fi
