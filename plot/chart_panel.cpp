@@ -234,15 +234,18 @@ void ChartPanel::Rebuild() {
 void ChartPanel::DataGrew() {
     if (!series_) return;
     while (seconds_.size() < series_->rows) seconds_.push_back(Seconds(seconds_.size()));
-    if (all_) {
+    if (all_ && (following_ ? DataEnd() > to_ : true)) {
         from_ = 0;
-        to_ = DataEnd();
+        // A growing run gets room ahead, so that new rows mostly leave the
+        // axes and the layout as they are.
+        to_ = following_ ? DataEnd() * 1.1 + 10 : DataEnd();
     }
     Redraw();
 }
 
 void ChartPanel::ShowAll() {
     all_ = true;
+    to_ = -1;  // whatever the view was, the run's end sets it anew
     DataGrew();
     emit rangeChanged(from_, to_);
 }

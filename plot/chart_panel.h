@@ -59,6 +59,8 @@ public:
     // The series grew: redraw, and keep the newest rows in view when the
     // whole run was shown.
     void DataGrew();
+    // While following, the whole-run view keeps room for rows to come.
+    void SetFollowing(bool following) { following_ = following; }
 
     // Seconds since the first row.
     void SetRange(double from, double to);
@@ -96,6 +98,7 @@ private:
     double originMs_ = 0;
     double from_ = 0, to_ = 1;
     bool alignPending_ = false;
+    bool following_ = false;
     bool all_ = true;  // the whole run is in view
     double cursor_ = 0;
     bool cursorShown_ = false;

@@ -115,6 +115,7 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
     }
     const QSignalBlocker block(follow_);
     follow_->setChecked(follower_ != nullptr);
+    panel_->SetFollowing(follower_ != nullptr);
     panel_->SetSeries(&series_, hidden_);
     FillColumnList();
     shownRows_ = series_.rows;
@@ -131,6 +132,7 @@ void PlotWindow::SetFollow(bool follow) {
     if (!follow) {
         followTimer_.stop();
         follower_.reset();
+        panel_->SetFollowing(false);
         UpdateStatus();
         return;
     }
