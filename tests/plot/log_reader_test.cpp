@@ -52,6 +52,18 @@ TEST(LogReader, ReadsTheDataLogAsTheDialogWritesIt) {
     EXPECT_EQ(GroupOf(s.columns[static_cast<std::size_t>(s.Find("Head temperature"))]), "Temperatures");
 }
 
+TEST(LogReader, FallsBackToPcTimeWithoutAReadableDate) {
+    std::string bytes = DataLogFile(0, 3, 0b11, true);
+    // The second row's date is unreadable: the whole series moves to the PC clock.
+    const std::size_t second = bytes.find("\r\n20261212,", bytes.find("\r\n20261212,") + 2);
+    bytes.replace(second + 2, 8, "2026AB12");
+    TempFolder folder;
+    const LoadResult r = LoadLogs({folder.Write("log.CSV", bytes)});
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0].Text();
+    EXPECT_FALSE(r.series.clockIsWallTime);
+    EXPECT_EQ(r.series.timeMs, (std::vector<double>{1'000'000, 1'000'500, 1'001'000}));
+}
+
 TEST(LogReader, JoinsARenewedSessionInTheOrderOfItsRunningCount) {
     TempFolder folder;
     // Named so that the folder's order is not the session's order.
