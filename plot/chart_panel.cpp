@@ -39,9 +39,11 @@ double NiceStep(double raw) {
 }  // namespace
 
 ChartView::ChartView(ChartPanel* panel, QChart* chart) : QChartView(chart), panel_(panel) {
+    // The cursor line follows the mouse without a button held; the events
+    // arrive at the viewport, which tracks only when told.
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setRenderHint(QPainter::Antialiasing);
-    setMinimumHeight(80);
 }
 
 double ChartView::ValueAt(const QPoint& pos) const {
@@ -211,6 +213,7 @@ void ChartPanel::Rebuild() {
             line->attachAxis(view->yAxis);
             view->lines.emplace_back(column, line);
         }
+        view->setMinimumHeight(chartMinimumHeight_);
         views_.push_back(view);
         layout_->addWidget(view, 4);
     }

@@ -62,6 +62,10 @@ public:
     // While following, the whole-run view keeps room for rows to come.
     void SetFollowing(bool following) { following_ = following; }
 
+    // Below about 140 pixels Qt Charts has no room left for the value
+    // labels; the window scrolls instead, a picture of a given size may not.
+    void SetChartMinimumHeight(int pixels) { chartMinimumHeight_ = pixels; }
+
     // Seconds since the first row.
     void SetRange(double from, double to);
     void ShowAll();
@@ -99,6 +103,7 @@ private:
     double from_ = 0, to_ = 1;
     bool alignPending_ = false;
     bool following_ = false;
+    int chartMinimumHeight_ = 140;
     bool all_ = true;  // the whole run is in view
     double cursor_ = 0;
     bool cursorShown_ = false;

@@ -35,6 +35,7 @@ int ExportPng(const QStringList& paths, const QString& out, const QString& colum
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.setAutoFillBackground(true);
     panel.setPalette(QPalette(Qt::white));
+    panel.SetChartMinimumHeight(40);
     std::set<std::string> hidden;
     if (!columns.isEmpty()) {
         std::set<int> wanted;

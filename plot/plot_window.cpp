@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -50,9 +51,13 @@ PlotWindow::PlotWindow() {
     sideLayout->addWidget(list_, 1);
     sideLayout->addWidget(follow_);
     sideLayout->addWidget(all);
-    panel_ = new ChartPanel(splitter);
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    panel_ = new ChartPanel;
+    scroll->setWidget(panel_);
     splitter->addWidget(side);
-    splitter->addWidget(panel_);
+    splitter->addWidget(scroll);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 1000});
     setCentralWidget(splitter);

@@ -1,0 +1,40 @@
+// The CSV that zn84ctl monitor itself writes against the simulator, read
+// back: a change to zn84ctl's columns or values shows up here.
+#include <gtest/gtest.h>
+
+#include "plot/core/log_reader.h"
+#include "tests/ctl/run_ctl.h"
+#include "tests/plot/plot_files.h"
+#include "tests/support/running_sim.h"
+
+namespace zn84::plot {
+namespace {
+
+TEST(LogReader, ReadsTheCsvZn84ctlMonitorWrites) {
+    test::TempFolder folder;
+    const std::string csv = folder.path + "/run.csv";
+    test::RunningSim sim;
+    const test::CtlResult r = test::RunCtl(
+        {"monitor", "--count", "3", "--interval", "100", "--csv", csv, "--port", sim.Device()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const LoadResult read = LoadLogs({csv});
+    ASSERT_TRUE(read.errors.empty()) << read.errors[0].Text();
+    const LogSeries& s = read.series;
+    EXPECT_EQ(s.rows, 3u);
+    EXPECT_EQ(s.skippedRows, 0u);
+    EXPECT_EQ(s.columns.size(), 25u);
+    EXPECT_TRUE(s.clockIsWallTime);
+    const int pressure = s.Find("Atmospheric pressure (hPa)");
+    ASSERT_GE(pressure, 0);
+    EXPECT_EQ(s.columns[static_cast<std::size_t>(pressure)].values[0], 1013);  // the simulator's fixed value
+    const int temperature = s.Find("Head temperature (\xC2\xB0" "C)");
+    ASSERT_GE(temperature, 0);
+    EXPECT_EQ(GroupOf(s.columns[static_cast<std::size_t>(temperature)]), "Temperatures");
+    // Rows in order on the wall clock of zn84ctl's time column.
+    EXPECT_LT(s.timeMs[0], s.timeMs[1]);
+    EXPECT_LT(s.timeMs[1], s.timeMs[2]);
+}
+
+}  // namespace
+}  // namespace zn84::plot
