@@ -19,9 +19,9 @@ function(zn84_install_man_page source)
 endfunction()
 
 # A page made from the program's own --help and --version, so the two cannot
-# disagree. `extra` is a help2man include file (sections --help has no room
-# for); `summary` is the NAME line.
-function(zn84_man_page_from_help target summary extra)
+# disagree. `extra` is a help2man include file: the NAME line and the
+# sections --help has no room for.
+function(zn84_man_page_from_help target extra)
   if(WIN32)
     return()  # no man on Windows; --help is the manual there
   endif()
@@ -32,7 +32,7 @@ function(zn84_man_page_from_help target summary extra)
   set(page "${CMAKE_CURRENT_BINARY_DIR}/${target}.1")
   add_custom_command(OUTPUT "${page}.gz"
     COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
-            "${ZN84_HELP2MAN}" --no-info --no-discard-stderr --section=1 "--name=${summary}"
+            "${ZN84_HELP2MAN}" --no-info --no-discard-stderr --section=1
             "--include=${extra}" "--output=${page}" "$<TARGET_FILE:${target}>"
     COMMAND "${ZN84_GZIP}" -9nf "${page}"
     DEPENDS ${target} "${extra}" VERBATIM)

@@ -111,7 +111,9 @@ for program in zn84-duze zn84ctl zn84-sim; do
     printf '%s\n' "${files[@]}" | grep -qx "$page" || { fail "no man page $page"; continue; }
     text=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $page"
     [ -s "$work/man.err" ] && fail "man -l $page: $(cat "$work/man.err")"
-    grep -q "^NAME" <<<"$text" && grep -q "$program" <<<"$text" || fail "$page has no NAME naming $program"
+    # whatis and apropos find a page by the first word of its NAME line.
+    named=$(awk '/^NAME/ { getline; print $1; exit }' <<<"$text")
+    [ "$named" = "$program" ] || fail "$page: NAME line names '$named', not $program"
     # Every option --help names is in the page: a page kept by hand
     # (zn84ctl's) cannot fall behind the program unnoticed.
     helps=("$(/usr/bin/$program --help 2>&1)")
