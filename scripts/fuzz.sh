@@ -9,6 +9,9 @@
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]             (default 60 s, all)
 #   bash scripts/fuzz.sh --coverage [SECONDS] [TARGET...]
 #
+# With FUZZ_RUNS=N in the environment each target also stops after N
+# executions, for long runs that must reach a count on a busy machine.
+#
 # --coverage also builds the targets for clang's source-based coverage
 # (build-fuzz-cov/) and reports the lines each target's corpus reaches in
 # the code it is there to test. With SECONDS 0 it measures the corpora the
@@ -84,11 +87,13 @@ if [ "$seconds" -gt 0 ]; then
         mkdir -p "$work/corpus" "$findings"
         cp tests/fuzz/corpus/"$t"/* "$work/corpus/" 2>/dev/null || true
         status=0
+        runs=()
+        [ -n "${FUZZ_RUNS:-}" ] && runs=(-runs="$FUZZ_RUNS")
         # Leaks are findings too (ASan's leak check runs at every exit).
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             "build-fuzz/fuzz_$t" -dict=tests/fuzz/zn84.dict -max_len="${max_len[$t]}" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
-            -artifact_prefix="$findings/" "$work/corpus" >"$work/log" 2>&1 || status=$?
+            -artifact_prefix="$findings/" "${runs[@]}" "$work/corpus" >"$work/log" 2>&1 || status=$?
         executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
         speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log" | tail -1)
         cov=$(grep -o 'cov: [0-9]*' "$work/log" | tail -1 | cut -d' ' -f2)
