@@ -73,28 +73,25 @@ int ExportPng(const QStringList& paths, const QString& out, const QString& colum
     return 0;
 }
 
-bool WantsNoDisplay(int argc, char** argv) {
+bool HasFlag(int argc, char** argv, std::initializer_list<const char*> flags) {
     for (int i = 1; i < argc; ++i) {
-        for (const char* flag : {"--png", "--help", "-h", "--version", "-v"}) {
-            if (std::strcmp(argv[i], flag) == 0 || std::strncmp(argv[i], "--png=", 6) == 0) return true;
+        for (const char* flag : flags) {
+            if (std::strcmp(argv[i], flag) == 0) return true;
         }
     }
     return false;
 }
 
-}  // namespace
+struct Options {
+    QCommandLineOption follow{"follow", "Keep reading FILE as it grows, and the next file when the log is renewed."};
+    QCommandLineOption png{"png", "Render the charts to OUT.png without a window, then exit.", "OUT.png"};
+    QCommandLineOption columns{"columns", "With --png: only these columns (names, comma-separated).", "LIST"};
+    QCommandLineOption size{"size", "With --png: the picture's size (default 1200 wide, 140 high per chart).", "WxH"};
+};
 
-int main(int argc, char** argv) {
-    // The export, --help and --version need no display: a report made over
-    // ssh or in CI must not fail for want of one.
-    if (WantsNoDisplay(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("zn84-plot");
-    QApplication::setApplicationVersion(ZN84_VERSION);
-
-    QCommandLineParser parser;
+void Describe(QCommandLineParser& parser, const Options& options) {
+    QCoreApplication::setApplicationName("zn84-plot");
+    QCoreApplication::setApplicationVersion(ZN84_VERSION);
     parser.setApplicationDescription(
         "Plots the monitor logs of ZN84-DUZE: the dialog's data log (log_*.CSV) and the CSV of\n"
         "`zn84ctl monitor --csv`. A folder stands for all its .CSV files; the files of one run,\n"
@@ -102,13 +99,36 @@ int main(int argc, char** argv) {
         "Mouse wheel: zoom the time axis. Drag: pan. The cursor line shows every value.");
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption follow("follow", "Keep reading FILE as it grows, and the next file when the log is renewed.");
-    const QCommandLineOption png("png", "Render the charts to OUT.png without a window, then exit.", "OUT.png");
-    const QCommandLineOption columns("columns", "With --png: only these columns (names, comma-separated).", "LIST");
-    const QCommandLineOption size("size", "With --png: the picture's size (default 1200 wide, 140 high per chart).", "WxH");
-    parser.addOptions({follow, png, columns, size});
+    parser.addOptions({options.follow, options.png, options.columns, options.size});
     parser.addPositionalArgument("FILE", "Log files or folders of logs.", "[FILE...]");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options;
+    // --help and --version start no window system at all: the man page is
+    // made from their output, where a platform's warning must not show up.
+    if (HasFlag(argc, argv, {"--help", "-h", "--help-all", "--version", "-v"})) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        Describe(parser, options);
+        parser.process(app);  // prints and ends the process
+        return 0;
+    }
+    // The export needs no display: a report made over ssh or in CI must not
+    // fail for want of one.
+    bool exporting = HasFlag(argc, argv, {"--png"});
+    for (int i = 1; i < argc; ++i) exporting = exporting || std::strncmp(argv[i], "--png=", 6) == 0;
+    if (exporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    Describe(parser, options);
     parser.process(app);
+    const QCommandLineOption& follow = options.follow;
+    const QCommandLineOption& png = options.png;
+    const QCommandLineOption& columns = options.columns;
+    const QCommandLineOption& size = options.size;
 
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(png)) {

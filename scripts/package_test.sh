@@ -69,6 +69,7 @@ check_version() {
 check_version "ZN84-DUZE 1.0" /usr/bin/zn84-duze --version
 check_version "zn84ctl 1.0" /usr/bin/zn84ctl --version
 check_version "zn84-sim 1.0" /usr/bin/zn84-sim --version
+check_version "zn84-plot 1.0" /usr/bin/zn84-plot --version
 
 echo "== zn84ctl against zn84-sim, both installed"
 /usr/bin/zn84-sim --link "$work/ttyZN84" >"$work/sim.out" 2>&1 &
@@ -81,32 +82,35 @@ reply=$(/usr/bin/zn84ctl send vr --port "$work/ttyZN84" 2>&1) || fail "zn84ctl s
 grep -q 'V107' <<<"$reply" || fail "zn84ctl send vr: no V107 in '$reply'"
 echo "$reply"
 
-echo "== menu entry and metainfo"
-desktop=/usr/share/applications/zn84-duze.desktop
-desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
-appstreamcli validate --no-net --pedantic /usr/share/metainfo/zn84-duze.metainfo.xml ||
-    fail "appstreamcli validate"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-[ -x "/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
-# What the menu runs starts the dialog: on a virtual screen, still up after
-# five seconds (timeout's 124), having said nothing.
-status=0
+echo "== menu entries and metainfo"
 mkdir -m 700 "$work/run"
-env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" xvfb-run -a timeout 5 $exec_line >"$work/dialog.out" 2>&1 ||
-    status=$?
-[ "$status" -eq 124 ] && [ ! -s "$work/dialog.out" ] ||
-    fail "Exec=$exec_line ended with $status: $(cat "$work/dialog.out")"
-icon=$(sed -n 's/^Icon=//p' "$desktop")
-for size in 16 24 32 48 64 128 256; do
-    png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
-    # Width and height are the PNG header's bytes 16..23.
-    dims=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]) if d[:8]==b"\x89PNG\r\n\x1a\n" else "-")' "$png" 2>/dev/null) ||
-        dims=missing
-    [ "$dims" = "$size $size" ] || fail "$png: $dims"
+for program in zn84-duze zn84-plot; do
+    desktop=/usr/share/applications/$program.desktop
+    desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+    appstreamcli validate --no-net --pedantic /usr/share/metainfo/$program.metainfo.xml ||
+        fail "appstreamcli validate"
+    # Without the field codes (%F): started with no file, as from the menu.
+    exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ %[fFuU]//g')
+    [ -x "/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+    # What the menu runs starts the dialog: on a virtual screen, still up after
+    # five seconds (timeout's 124), having said nothing.
+    status=0
+    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" xvfb-run -a timeout 5 $exec_line >"$work/dialog.out" 2>&1 ||
+        status=$?
+    [ "$status" -eq 124 ] && [ ! -s "$work/dialog.out" ] ||
+        fail "Exec=$exec_line ended with $status: $(cat "$work/dialog.out")"
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    for size in 16 24 32 48 64 128 256; do
+        png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
+        # Width and height are the PNG header's bytes 16..23.
+        dims=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]) if d[:8]==b"\x89PNG\r\n\x1a\n" else "-")' "$png" 2>/dev/null) ||
+            dims=missing
+        [ "$dims" = "$size $size" ] || fail "$png: $dims"
+    done
 done
 
 echo "== man pages"
-for program in zn84-duze zn84ctl zn84-sim; do
+for program in zn84-duze zn84ctl zn84-sim zn84-plot; do
     page=/usr/share/man/man1/$program.1.gz
     printf '%s\n' "${files[@]}" | grep -qx "$page" || { fail "no man page $page"; continue; }
     text=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $page"
