@@ -31,7 +31,8 @@ case $seconds in
     '' | *[!0-9]*) echo "usage: $0 [--coverage] [SECONDS] [TARGET...]" >&2; exit 2 ;;
 esac
 
-all_targets=(receive_reply monitor_record monitor_tick text_rules codecs settings_sequence port_name sim_frames)
+all_targets=(receive_reply monitor_record monitor_tick text_rules codecs settings_sequence port_name sim_frames
+             settings_file log_reader)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -40,6 +41,7 @@ targets=("$@")
 declare -A max_len=(
     [receive_reply]=4096 [monitor_record]=512 [monitor_tick]=4096 [text_rules]=512
     [codecs]=16 [settings_sequence]=4096 [port_name]=256 [sim_frames]=4096
+    [settings_file]=4096 [log_reader]=8192
 )
 # The code each target is there to test, for the coverage figure: source
 # files, and where a file also holds code the target has no business
@@ -53,6 +55,8 @@ declare -A cov_files=(
     [settings_sequence]="settings/read_settings.cpp settings/setting_writes.cpp settings/store_commands.cpp"
     [port_name]="link/comm_port.cpp platform/serial_port_posix.cpp"
     [sim_frames]="sim/frame_reader.cpp sim/controller_model.cpp"
+    [settings_file]="settings/settings_file.cpp"
+    [log_reader]="plot/core/log_reader.cpp"
 )
 declare -A cov_functions=(
     [port_name]="PortNameFromBoxText|DeviceNameForPort|ParseComNumber"
