@@ -61,7 +61,7 @@ for setup in "${setups[@]}"; do
     build-wine-sim/sim/zn84-sim --link "$link" $faults >"$work/sim-$number.out" 2>&1 &
     sims+=($!)
     for _ in $(seq 100); do
-        grep -q device "$work/sim-$number.out" && break
+        grep -qs device "$work/sim-$number.out" && break
         sleep 0.05
     done
     grep -q device "$work/sim-$number.out" || { cat "$work/sim-$number.out" >&2; exit 1; }
