@@ -182,6 +182,10 @@ def settings_sequence() -> None:
     # Found by this target: a number box holding ETX went out inside the
     # "ptr " frame (set the number box to 03 11, then read the value).
     write(t, "numbered-etx", bytes([4, 9, 38, 2, 0x03, 0x11, 7]))
+    # Sixteen values that each fit a box but together do not fit the frame.
+    long_table = [(c, b" ".join([b"12345678"] * 16) if c == "htar" else r) for c, r in READ_REPLIES]
+    write(t, "save-table-too-long", bytes([2, 0, 1]) + script(*read_script(long_table), *[ok] * 16,
+                                                                *read_script()))
     write(t, "read-times-out", bytes([2, 0, 0]) + script(*read_script()[:3], b"", *read_script()))
     write(t, "read-unplugged", bytes([2, 0, 0]) + script(*read_script()[:5], STX + b"12" + HANG_UP, *read_script()))
 
@@ -204,14 +208,19 @@ def sim_frames() -> None:
     write(t, "every-command", b"\x00" + b"".join(frame(c) for c in commands))
     write(t, "time-passes", b"\x01" + frame(b"MON") + STX + b"\xff" + ETX + b"\x00" + frame(b"MON")
           + frame(b"TOT"))
+    write(t, "overlong-and-power-cycle", b"\x02" + STX + b"a" * 1100 + ETX + b"\x00" + frame(b"ms 6000")
+          + STX + b"x" + ETX + b"\x00" + frame(b"msr") + frame(b"MON"))
     write(t, "noise-and-cut", b"\x00" + b"\x03\x11" + STX + b"tlr" + STX + b"tlr" + ETX + b"\x00"
           + frame(b"tlr"))
 
 
 def main() -> None:
-    shutil.rmtree(CORPUS, ignore_errors=True)
-    for make in (receive_reply, monitor_record, monitor_tick, text_rules, codecs, settings_sequence,
-                 port_name, sim_frames):
+    # Only the folders written here are replaced: other targets keep seeds
+    # of their own in corpus/.
+    makers = (receive_reply, monitor_record, monitor_tick, text_rules, codecs, settings_sequence,
+              port_name, sim_frames)
+    for make in makers:
+        shutil.rmtree(os.path.join(CORPUS, make.__name__), ignore_errors=True)
         make()
 
 

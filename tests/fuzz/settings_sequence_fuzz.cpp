@@ -245,7 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const zn84::ValueSetting& s = *kValues[op.a % 4];  // the four with a live command
                 const std::string text = dlg.ControlBytes(s.editId);
                 const std::string payload = std::string(s.liveCommand) + text;
-                zn84::SendLiveValue(dlg, s);
+                if ((op.b & 1u) != 0) {
+                    zn84::SendLiveValue(dlg, s);
+                } else {
+                    // The general form, as another front end may call it.
+                    zn84::SendEditValue(dlg, s.liveCommand, s.editId, s.commandStore, s.replyStore, s.label);
+                }
                 CheckSingle(Frames(), payload,
                             PlainNumber(text) && payload.size() < s.commandStore, lineLost());
                 break;

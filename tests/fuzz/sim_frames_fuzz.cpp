@@ -4,9 +4,10 @@
 // rules can read back. A simulator reply the tool cannot show would send
 // whoever tests against it hunting for a fault in the tool.
 //
-// Input: a byte of model options (blanks in MON), then the bytes the tool
-// would have written. A frame with a wrong check byte is ignored, as the
-// simulator's server ignores it, and stands for time passing instead, as
+// Input: a byte of options (1: blanks in MON; 2: the controller is switched
+// off and on at every frame with a wrong check byte), then the bytes the
+// tool would have written. A frame with a wrong check byte is ignored, as
+// the simulator's server ignores it, and stands for time passing instead, as
 // long as its last payload byte says.
 #include <cstring>
 #include <optional>
@@ -149,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else if (bigJumps++ < 2) {
                 now += (b - 0xEFu) * 0x10000000u;
             }
+            if ((options & 2u) != 0) model.PowerCycle(now);
             continue;
         }
         now += 50;
