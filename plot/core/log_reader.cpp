@@ -279,15 +279,7 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
                 ++line_;
                 return Fail("not a monitor log: it starts with a NUL byte (a binary file?)");
             }
-            if (!pending_.empty()) {
-                ++line_;
-                if (format_ == LogFormat::kUnknown) {
-                    if (!Header(pending_)) return false;
-                } else {
-                    Skip(out, "row cut short, skipped");
-                }
-                pending_.clear();
-            }
+            if (!EndPendingLine(out)) return false;
             ended_ = true;
             return Feed(bytes.substr(nul + 1), out);
         }
@@ -315,16 +307,22 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
     return true;
 }
 
-bool LogFileParser::Finish(LogSeries& out) {
-    if (!pending_.empty()) {
-        ++line_;
-        if (format_ == LogFormat::kUnknown) {
-            if (!Header(pending_)) return false;
-        } else {
-            Skip(out, "row cut short, skipped");
-        }
-        pending_.clear();
+// A line without its end (the file stops, or the data log's closing NUL
+// comes): a header still, or a row cut short.
+bool LogFileParser::EndPendingLine(LogSeries& out) {
+    if (pending_.empty()) return true;
+    ++line_;
+    if (format_ == LogFormat::kUnknown) {
+        if (!Header(pending_)) return false;
+    } else {
+        Skip(out, "row cut short, skipped");
     }
+    pending_.clear();
+    return true;
+}
+
+bool LogFileParser::Finish(LogSeries& out) {
+    if (!EndPendingLine(out)) return false;
     if (format_ == LogFormat::kUnknown) {
         line_ = std::max<std::size_t>(line_, 1);
         return Fail("empty file, not a monitor log");

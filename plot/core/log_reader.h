@@ -69,6 +69,7 @@ public:
 
 private:
     bool Line(std::string_view line, LogSeries& out);
+    bool EndPendingLine(LogSeries& out);
     bool Header(std::string_view line);
     void DataLogRow(std::string_view line, LogSeries& out);
     void MonitorCsvRow(std::string_view line, LogSeries& out);
