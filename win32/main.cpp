@@ -1,6 +1,7 @@
 // zn84-duze for Windows: the dialog and nothing else.
-#include <commctrl.h>
 #include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
 
 #include "win32/main_dialog_win32.h"
 
