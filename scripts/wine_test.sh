@@ -63,6 +63,7 @@ export ZN84_PORT_MISSING=COM20
 echo "== test build-mingw under Wine"
 "$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_link_tests.exe --gtest_color=no
+"$wine" build-mingw/win32_dialog_tests.exe --gtest_color=no
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" build-mingw/win32_link_bench.exe 200 5
