@@ -34,11 +34,12 @@ wine_env_start
 
 # COM number, the environment variable the test reads, the simulator's faults.
 setups=(
-    "5 ZN84_PORT_GOOD"
+    "5 ZN84_PORT_GOOD --verbose"
     "6 ZN84_PORT_SILENT --silent"
     "7 ZN84_PORT_BAD_BCC --bad-bcc-every 1"
     "8 ZN84_PORT_NOISE --noise 40"
     "9 ZN84_PORT_OVERLONG --overlong 400"
+    "11 ZN84_PORT_HANGUP --hangup-after 5"
 )
 for setup in "${setups[@]}"; do
     read -r number variable faults <<<"$setup"
@@ -64,6 +65,12 @@ echo "== test build-mingw under Wine"
 "$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_link_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_dialog_tests.exe --gtest_color=no
+# The real dialog, driven from a second program; the good simulator's log
+# shows what it sent.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
+    ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
+    "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" build-mingw/win32_link_bench.exe 200 5
