@@ -1,18 +1,10 @@
 #include "win32/main_dialog_win32.h"
 
 #include <algorithm>
-#include <iterator>
-#include <optional>
+#include <utility>
 #include <vector>
 
-#include "link/app_message.h"
-#include "link/comm_port.h"
-#include "monitor/data_log.h"
 #include "res/dialog_template.h"
-#include "settings/catalogue.h"
-#include "settings/read_settings.h"
-#include "settings/setting_writes.h"
-#include "settings/store_commands.h"
 #include "win32/caption_fit.h"
 #include "win32/dialog_template_win32.h"
 #include "win32/message_boxes_win32.h"
@@ -23,36 +15,10 @@ namespace {
 
 MainDialog* g_dialog = nullptr;  // the one dialog, for the thread's message filter
 
-// Buttons that talk to the controller: usable only while the port is open.
-constexpr int kPortButtons[] = {
-    ctl::kSaveSettings, ctl::kInitializeSettings,
-    ctl::kMonitor,      ctl::kRead,
-    ctl::kThClose,      ctl::kThOpen,
-    ctl::kThIdle,       ctl::kThReturn,
-    ctl::kBuzzOff,
-};
-
-// The same set in the order start-up disables it, before Open is enabled.
-constexpr int kClosedAtStart[] = {
-    ctl::kClose,   ctl::kMonitor, ctl::kSaveSettings, ctl::kInitializeSettings, ctl::kRead,
-    ctl::kThClose, ctl::kThOpen,  ctl::kThIdle,       ctl::kThReturn,           ctl::kBuzzOff,
-};
-
-constexpr int kComPortAtStart = 2;  // "COM3"
-
-// Commands that hold the dialog through a whole run of exchanges.
-constexpr int kBusyCommands[] = {ctl::kRead, ctl::kSaveSettings, ctl::kInitializeSettings};
-
-class WaitCursor {
-  public:
-    WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR previous_;
-};
+// Where the last port that opened is kept, per user: the key Qt's settings
+// would use on Windows.
+constexpr wchar_t kMemoryKey[] = L"Software\\zn84\\zn84-duze";
+constexpr wchar_t kPortValue[] = L"port";
 
 HICON LoadAppIcon(int metric_x, int metric_y) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
@@ -62,12 +28,13 @@ HICON LoadAppIcon(int metric_x, int metric_y) {
 
 }  // namespace
 
-MainDialog::MainDialog()
-    : icon_big_(LoadAppIcon(SM_CXICON, SM_CYICON)),
+MainDialog::MainDialog(std::optional<std::string> startPort)
+    : start_port_(std::move(startPort)),
+      layer_(*this, *this, *this),
+      icon_big_(LoadAppIcon(SM_CXICON, SM_CYICON)),
       icon_small_(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {}
 
 MainDialog::~MainDialog() {
-    SetPortGoneHandler({});
     if (icon_big_) DestroyIcon(icon_big_);
     if (icon_small_) DestroyIcon(icon_small_);
 }
@@ -75,9 +42,9 @@ MainDialog::~MainDialog() {
 INT_PTR MainDialog::Run(HINSTANCE instance) {
     const std::vector<WORD> tpl = BuildDialogTemplateEx(MainDialogTemplate());
     g_dialog = this;
-    // Enter must neither end the dialog nor click the focused button: the
-    // modal loop hands every message to this filter before the dialog
-    // manager sees it.
+    // Windows clicks the focused push button on Enter, and ends the dialog
+    // on Enter elsewhere. The dialog's Enter does nothing, so the modal loop
+    // hands every message to this filter before the dialog manager sees it.
     enter_filter_ = SetWindowsHookExW(WH_MSGFILTER, EnterFilter, nullptr, GetCurrentThreadId());
     const INT_PTR result =
         DialogBoxIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(tpl.data()), nullptr,
@@ -93,13 +60,15 @@ LRESULT CALLBACK MainDialog::EnterFilter(int code, WPARAM wparam, LPARAM lparam)
     if (code == MSGF_DIALOGBOX && g_dialog != nullptr && msg != nullptr &&
         (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_RETURN &&
         GetAncestor(msg->hwnd, GA_ROOT) == g_dialog->Dialog()) {
-        // A dropped-down list takes Enter to pick its item.
-        HWND port = GetDlgItem(g_dialog->Dialog(), ctl::kPort);
+        // A dropped-down list takes Enter to pick its item; the key then
+        // reaches the combo box (or its edit field), never the dialog.
         HWND combo = GetAncestor(msg->hwnd, GA_PARENT);
-        const bool dropped = (combo != nullptr && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) ||
-                             SendMessageW(msg->hwnd, CB_GETDROPPEDSTATE, 0, 0) ||
-                             (port != nullptr && SendMessageW(port, CB_GETDROPPEDSTATE, 0, 0));
-        if (!dropped) return TRUE;  // swallowed: the OK command does nothing anyway
+        const bool dropped = SendMessageW(msg->hwnd, CB_GETDROPPEDSTATE, 0, 0) ||
+                             (combo != nullptr && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+        if (!dropped) {
+            if (msg->message == WM_KEYDOWN) g_dialog->layer_.OnCommand(kOkCommand);
+            return TRUE;  // swallowed
+        }
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -111,28 +80,30 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam
             self = reinterpret_cast<MainDialog*>(lparam);
             SetWindowLongPtrW(dialog, DWLP_USER, lparam);
             self->Attach(dialog);
-            return self->OnInitDialog() ? TRUE : FALSE;
+            self->OnInitDialog();
+            return TRUE;  // the focus goes to the first tab stop, the port box
         case WM_COMMAND:
-            // Buttons report BN_CLICKED (0); Enter and Escape arrive as 1 and 2
-            // with code 0 as well. Other notifications are not commands.
-            if (self != nullptr && HIWORD(wparam) == BN_CLICKED) self->OnCommand(LOWORD(wparam));
+            if (self == nullptr) return FALSE;
+            // Buttons report BN_CLICKED; Escape and the close request come
+            // as the cancel command (2) with the same code.
+            if (HIWORD(wparam) == BN_CLICKED) {
+                self->layer_.OnCommand(LOWORD(wparam));
+            } else if (LOWORD(wparam) == ctl::kPort && HIWORD(wparam) == CBN_DROPDOWN) {
+                self->layer_.OnPortListOpening();
+            }
             return TRUE;
         case WM_TIMER:
-            if (self != nullptr && wparam == g_nTimerId) OnMonitorTick(*self, *self);
+            if (self != nullptr && wparam == g_nTimerId) self->layer_.OnTimer();
             return TRUE;
         case WM_DESTROY:
-            if (self != nullptr) {
-                SetAppMessageHandler({});
-                SetAppConfirmHandler({});
-                self->Attach(nullptr);
-            }
+            if (self != nullptr) self->layer_.OnDestroy();
             return FALSE;
         default:
             return FALSE;
     }
 }
 
-bool MainDialog::OnInitDialog() {
+void MainDialog::OnInitDialog() {
     const DialogTemplate& tpl = MainDialogTemplate();
     for (const ComboItems& list : tpl.combo_items) {
         for (std::string_view item : list.items) {
@@ -141,21 +112,15 @@ bool MainDialog::OnInitDialog() {
         }
     }
     FitCaptions(Dialog(), tpl);
-    InstallMessageBoxes(Dialog());
-    SetPortGoneHandler([this] { ShowPortClosed(); });
-
     SendMessageW(Dialog(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_big_));
     SendMessageW(Dialog(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_));
-    SetWindowTextW(Dialog(), L"ZN84-DUZE 1.0");
-    SelectItem(ctl::kPort, kComPortAtStart);
-    for (int id : kClosedAtStart) EnableControl(id, false);
-    EnableControl(ctl::kOpen, true);
+    SetWindowTextW(Dialog(), Widen(tpl.caption).c_str());
+    layer_.OnInitDialog(start_port_);
     SetTabStops();
-    return true;  // the focus goes to the first tab stop, the port box
 }
 
 // The monitor text puts a tab between each label and its value: one stop
-// every 20 average character widths of dialog template units.
+// every 20 average character widths, in dialog template units.
 void MainDialog::SetTabStops() {
     HWND box = GetDlgItem(Dialog(), ctl::kMonitorText);
     if (box == nullptr) return;
@@ -169,95 +134,78 @@ void MainDialog::SetTabStops() {
     SendMessageW(box, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
-void MainDialog::OnCommand(int id) {
-    const bool busy = std::find(std::begin(kBusyCommands), std::end(kBusyCommands), id) !=
-                      std::end(kBusyCommands);
-    std::optional<WaitCursor> cursor;
-    if (busy) cursor.emplace();
-    switch (id) {
-        case IDOK:
-            break;  // Enter does nothing
-        case ctl::kExit:
-            OnExit();
-            break;
-        case ctl::kOpen:
-            OnOpen();
-            break;
-        case ctl::kClose:
-            OnClose();
-            break;
-        case ctl::kMonitor:
-            OnMonitorButton(*this, *this);
-            break;
-        case ctl::kRead:
-            ReadSettings(*this);
-            break;
-        case ctl::kThClose:
-            SendLiveValue(*this, settings::kThrottleClosed);
-            break;
-        case ctl::kThIdle:
-            SendLiveValue(*this, settings::kThrottleIdle);
-            break;
-        case ctl::kThOpen:
-            SendLiveValue(*this, settings::kThrottleOpen);
-            break;
-        case ctl::kThReturn:
-            SendThrottleReturn();
-            break;
-        case ctl::kSaveSettings:
-            SaveSettings(*this);
-            break;
-        case ctl::kInitializeSettings:
-            InitializeSettings(*this);
-            break;
-        case ctl::kBuzzOff:
-            BuzzOff();
-            break;
-        case ctl::kPwm:
-        case ctl::kSbus2:
-        case ctl::kSbus:
-        case ctl::kRs485:
-            SelectInterface(*this, id);
-            break;
-        default:
-            break;
-    }
-}
-
-void MainDialog::OnOpen() {
-    if (!OpenCommPort(ControlBytes(ctl::kPort))) return;
-    EnableControl(ctl::kOpen, false);
-    EnableControl(ctl::kClose, true);
-    SetControlChecked(ctl::kCurrent1, true);
-    SetControlChecked(ctl::kCurrent2, true);
-    for (int id : kPortButtons) EnableControl(id, true);
-}
-
-void MainDialog::OnClose() {
-    CloseCommPort();
-    ShowPortClosed();
-}
-
-void MainDialog::ShowPortClosed() {
-    if (Dialog() == nullptr) return;
-    EnableControl(ctl::kClose, false);
-    EnableControl(ctl::kOpen, true);
-    for (int id : kPortButtons) EnableControl(id, false);
-}
-
-void MainDialog::OnExit() {
-    // The last row logged stays; the file gets its end byte. The port stays
-    // open until the process ends, and nothing is sent.
-    CloseDataLog();
-    EndDialog(Dialog(), IDCANCEL);
-}
-
 std::uintptr_t MainDialog::SetTimer(unsigned id, unsigned intervalMs) {
     return ::SetTimer(Dialog(), id, intervalMs, nullptr);
 }
 
 void MainDialog::KillTimer(std::uintptr_t timer) {
-    if (timer != 0) ::KillTimer(Dialog(), timer);
+    if (timer != 0 && Dialog() != nullptr) ::KillTimer(Dialog(), timer);
+}
+
+void MainDialog::ShowMessage(std::string_view text) {
+    // The box's own class cursor shows over it; the wait cursor comes back
+    // with the next SetCursor of the busy command, if one is running.
+    win32::ShowMessage(Dialog(), text);
+}
+
+bool MainDialog::AskOkCancel(std::string_view text) { return win32::AskOkCancel(Dialog(), text); }
+
+void MainDialog::EndDialog() { ::EndDialog(Dialog(), IDCANCEL); }
+
+void MainDialog::SetWaitCursor(bool on) {
+    if (on) {
+        cursor_before_wait_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    } else {
+        SetCursor(cursor_before_wait_ ? cursor_before_wait_ : LoadCursorW(nullptr, IDC_ARROW));
+        cursor_before_wait_ = nullptr;
+    }
+}
+
+void MainDialog::SetPortItems(const std::vector<std::string>& items) {
+    HWND box = GetDlgItem(Dialog(), ctl::kPort);
+    if (box == nullptr) return;
+    const auto fixed =
+        static_cast<LRESULT>(FindComboItems(MainDialogTemplate(), ctl::kPort).size());
+    const std::string text = ControlUtf8(ctl::kPort);
+    while (SendMessageW(box, CB_GETCOUNT, 0, 0) > fixed) {
+        SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(fixed), 0);
+    }
+    int widest = 0;
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    for (const std::string& item : items) {
+        const std::wstring wide = Widen(item);
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    // Deleting the chosen item clears the box's text: the user's text stays.
+    if (ControlUtf8(ctl::kPort) != text) SetControlUtf8(ctl::kPort, text);
+    // The list is as wide as its longest item, so a port's note can be read.
+    RECT r{};
+    GetWindowRect(box, &r);
+    const int chrome = GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE);
+    SendMessageW(box, CB_SETDROPPEDWIDTH,
+                 static_cast<WPARAM>(std::max<int>(r.right - r.left, widest + chrome)), 0);
+}
+
+std::string MainDialog::LoadRememberedPort() {
+    wchar_t value[256]{};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kMemoryKey, kPortValue, RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS) {
+        return {};
+    }
+    return Narrow(value);
+}
+
+void MainDialog::SaveRememberedPort(const std::string& boxText) {
+    const std::wstring wide = Widen(boxText);
+    RegSetKeyValueW(HKEY_CURRENT_USER, kMemoryKey, kPortValue, REG_SZ, wide.c_str(),
+                    static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
 }
 
 }  // namespace zn84::win32

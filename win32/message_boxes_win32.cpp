@@ -1,6 +1,5 @@
 #include "win32/message_boxes_win32.h"
 
-#include "link/app_message.h"
 #include "win32/wide_text.h"
 
 namespace zn84::win32 {
@@ -30,11 +29,6 @@ void ShowMessage(HWND owner, std::string_view text) {
 bool AskOkCancel(HWND owner, std::string_view text) {
     return MessageBoxW(owner, BytesToText(text).c_str(), AppTitle().c_str(),
                        MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
-}
-
-void InstallMessageBoxes(HWND owner) {
-    SetAppMessageHandler([owner](std::string_view text) { ShowMessage(owner, text); });
-    SetAppConfirmHandler([owner](std::string_view text) { return AskOkCancel(owner, text); });
 }
 
 }  // namespace zn84::win32

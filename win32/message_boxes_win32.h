@@ -14,7 +14,4 @@ std::wstring AppTitle();
 void ShowMessage(HWND owner, std::string_view text);
 bool AskOkCancel(HWND owner, std::string_view text);
 
-// Routes the core's messages and questions to boxes owned by `owner`.
-void InstallMessageBoxes(HWND owner);
-
 }  // namespace zn84::win32

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "dialog/payload_text.h"
+
 namespace zn84::win32 {
 
 std::wstring Widen(std::string_view utf8) {
@@ -13,19 +15,22 @@ std::wstring Widen(std::string_view utf8) {
     return wide;
 }
 
+std::string Narrow(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
 std::wstring BytesToText(std::string_view bytes) {
-    std::wstring text;
-    text.reserve(bytes.size());
-    for (char b : bytes) text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(b)));
-    return text;
+    const std::u16string text = TextFromPayloadBytes(bytes);
+    return std::wstring(text.begin(), text.end());
 }
 
 std::string TextToBytes(std::wstring_view text) {
-    constexpr char kUnsendable = 0x1A;
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (wchar_t c : text) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : kUnsendable);
-    return bytes;
+    return PayloadBytes(std::u16string(text.begin(), text.end()));
 }
 
 }  // namespace zn84::win32

@@ -1,19 +1,17 @@
 #pragma once
-// Text between the core's bytes and the UTF-16 of the window system.
+// Text between the core's bytes and UTF-8 and the UTF-16 of Windows.
 #include <string>
 #include <string_view>
 
 namespace zn84::win32 {
 
-// The template's captions and other UTF-8 texts of our own.
+// UTF-8 (the template's captions, port names) to UTF-16 and back.
 std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
 
-// Reply bytes as control text, one byte to one character (Latin-1).
+// Reply bytes as control text and control text as payload bytes, by the
+// dialog layer's rule for every front end.
 std::wstring BytesToText(std::string_view bytes);
-
-// The inverse for the control's text: each UTF-16 unit up to U+00FF is its
-// byte; a unit beyond becomes SUB (0x1A), which no write sends, rather than
-// its low 8 bits ("ă", U+0103, would otherwise become ETX and end the frame).
 std::string TextToBytes(std::wstring_view text);
 
 }  // namespace zn84::win32

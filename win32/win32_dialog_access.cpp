@@ -8,13 +8,27 @@ namespace zn84::win32 {
 
 bool Win32DialogAccess::HasControl(int id) const { return GetDlgItem(dialog_, id) != nullptr; }
 
-std::string Win32DialogAccess::ControlBytes(int id) const {
-    HWND control = GetDlgItem(dialog_, id);
+namespace {
+
+std::wstring WindowText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
     if (control == nullptr) return {};
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    const UINT n = GetDlgItemTextW(dialog_, id, text.data(), static_cast<int>(text.size()));
+    const UINT n = GetDlgItemTextW(dialog, id, text.data(), static_cast<int>(text.size()));
     text.resize(n);
-    return TextToBytes(text);
+    return text;
+}
+
+}  // namespace
+
+std::string Win32DialogAccess::ControlBytes(int id) const {
+    return TextToBytes(WindowText(dialog_, id));
+}
+
+std::string Win32DialogAccess::ControlUtf8(int id) const { return Narrow(WindowText(dialog_, id)); }
+
+void Win32DialogAccess::SetControlUtf8(int id, std::string_view utf8) {
+    SetDlgItemTextW(dialog_, id, Widen(utf8).c_str());
 }
 
 void Win32DialogAccess::SetControlBytes(int id, std::string_view bytes) {

@@ -24,6 +24,9 @@ class Win32DialogAccess : public DialogAccess {
     bool IsControlChecked(int id) const override;
     void SetControlChecked(int id, bool checked) override;
     void SelectItem(int id, int index) override;
+    // The port box's text names something on this machine: UTF-8 both ways.
+    std::string ControlUtf8(int id) const override;
+    void SetControlUtf8(int id, std::string_view utf8) override;
 
   private:
     HWND dialog_;

@@ -4,15 +4,16 @@
 // where each COM port is a link to a zn84-sim with one fault switched on, and
 // names the ports in environment variables; on Windows, point the variables
 // at real ports (a test whose port is not named skips itself).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "dialog/open_failure_text.h"
+#include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
 #include "link/port_messages.h"
@@ -32,8 +33,8 @@ std::string PortFor(const char* role) {
     return value != nullptr ? value : "";
 }
 
-#define PORT_OR_SKIP(var, role)                                          \
-    const std::string var = PortFor(role);                               \
+#define PORT_OR_SKIP(var, role)            \
+    const std::string var = PortFor(role); \
     if (var.empty()) GTEST_SKIP() << "ZN84_PORT_" role " names no port"
 
 std::string Exchange(std::string_view command, int& result, std::uint16_t capacity = 150) {
@@ -53,10 +54,17 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.rfind(head, 0) == 0;
+}
+
+// Open as the dialog does it: a failure worded and shown in a message box.
+OpenResult OpenAsTheDialogDoes(const std::string& port) {
+    return OpenCommPort(port, [](const OpenFailure& f) { AppMessageBox(OpenFailureText(f)); });
+}
 
 class Win32LinkTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CloseCommPort(); }
     RecordedMessages messages;
 };
@@ -241,17 +249,18 @@ TEST_F(Win32LinkTest, FailedOpensNameTheirStageAndTheirCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"MISSING", "Open Err1", "no such device"},
+        {"MISSING", "Open Err1", "no such port"},
         {"NOT_SERIAL", "Open Err2", "not a serial port"},
     };
     for (const Case& c : cases) {
         const std::string port = PortFor(c.role);
         if (port.empty()) continue;
         messages.texts.clear();
-        EXPECT_FALSE(OpenCommPort(port)) << c.role;
+        EXPECT_FALSE(OpenAsTheDialogDoes(port)) << c.role;
         EXPECT_EQ(g_hComm, platform::kInvalidPort) << c.role;
         ASSERT_EQ(messages.texts.size(), 1u) << c.role;
-        EXPECT_TRUE(StartsWith(messages.texts[0], std::string(c.firstLine) + "\n\\\\.\\" + port + ":"))
+        EXPECT_TRUE(
+            StartsWith(messages.texts[0], std::string(c.firstLine) + "\n\\\\.\\" + port + ":"))
             << messages.texts[0];
         EXPECT_NE(messages.texts[0].find(c.cause), std::string::npos) << messages.texts[0];
     }
@@ -265,10 +274,11 @@ TEST_F(Win32LinkTest, APortHeldElsewhereIsReportedInUse) {
     if (RunningUnderWine()) GTEST_SKIP() << "Wine lets a COM port be opened twice";
     const HANDLE other = platform::OpenDevice(platform::DeviceNameForPort(port));
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(OpenCommPort(port));
+    EXPECT_FALSE(OpenAsTheDialogDoes(port));
     platform::ClosePort(other);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_TRUE(StartsWith(messages.texts[0], "Open Err1\n\\\\.\\" + port + ":")) << messages.texts[0];
+    EXPECT_TRUE(StartsWith(messages.texts[0], "Open Err1\n\\\\.\\" + port + ":"))
+        << messages.texts[0];
     EXPECT_NE(messages.texts[0].find("in use by another program"), std::string::npos)
         << messages.texts[0];
 }
