@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core and its Win32 link tests with MinGW-w64
-# (build-mingw/), and runs them under Wine against zn84-sim: each COM port of
-# a throw-away Wine prefix is a link to a simulator with one fault switched
-# on, so CreateFileW, the DCB, the time-outs, PurgeComm, WriteFile and
-# ReadFile carry real frames. The prefix lives in a temporary folder and goes
-# when the script ends. With --bench, the Win32 link benchmark runs after the
-# tests.
+# Cross-builds the Qt-free core, the Windows dialog (zn84-duze.exe) and their
+# tests with MinGW-w64 (build-mingw/), and runs them under Wine on a virtual
+# display against zn84-sim: each COM port of a throw-away Wine prefix is a
+# link to a simulator with one fault switched on, so CreateFileW, the DCB,
+# the time-outs, PurgeComm, WriteFile and ReadFile carry real frames; then a
+# second program drives the real dialog through the window system. The
+# prefix lives in a temporary folder and goes when the script ends. With
+# --bench, the Win32 link benchmark and the dialog's CPU while monitoring
+# run after the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -74,4 +76,9 @@ ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" build-mingw/win32_link_bench.exe 200 5
+    echo "== the dialog's CPU while monitoring, under Wine"
+    ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
+        ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
+        "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no --gtest_also_run_disabled_tests \
+        --gtest_filter='*OpenAndClose*:*MonitorCpu*:*ExitEnds*'
 fi
