@@ -76,9 +76,32 @@ ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" build-mingw/win32_link_bench.exe 200 5
-    echo "== the dialog's CPU while monitoring, under Wine"
+    echo "== the dialog's CPU while monitoring a minute, under Wine"
+    # CPU clock ticks (user + system) of a Linux process, from /proc.
+    cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
     ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
         ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
         "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no --gtest_also_run_disabled_tests \
-        --gtest_filter='*OpenAndClose*:*MonitorCpu*:*ExitEnds*'
+        --gtest_filter='*OpenAndClose*:*MonitorCpu*:*ExitEnds*' >"$wine_work/cpu.out" 2>&1 &
+    driver=$!
+    wine_env_track "$driver"
+    # Gives up if the driver ends first (its output then says why).
+    wait_for() {
+        until grep -qs "$1" "$wine_work/cpu.out"; do
+            kill -0 "$driver" 2>/dev/null || { cat "$wine_work/cpu.out"; return 1; }
+            sleep 0.1
+        done
+    }
+    # The process of this prefix, not another one's.
+    in_prefix() { grep -qsz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$1/environ"; }
+    wait_for "monitor running"
+    for pid in $(pgrep -f 'zn84-duze\.exe'); do in_prefix "$pid" && dialog=$pid; done
+    for pid in $(pgrep wineserver); do in_prefix "$pid" && server=$pid; done
+    dialog_start=$(cpu_ticks "$dialog") server_start=$(cpu_ticks "$server")
+    wait_for "monitor stopping"
+    hz=$(getconf CLK_TCK)
+    echo "zn84-duze.exe: $(( ($(cpu_ticks "$dialog") - dialog_start) * 1000 / hz )) ms of CPU in 60 s;" \
+        "wineserver: $(( ($(cpu_ticks "$server") - server_start) * 1000 / hz )) ms"
+    wait "$driver"
+    grep -q PASSED "$wine_work/cpu.out" || { cat "$wine_work/cpu.out"; exit 1; }
 fi

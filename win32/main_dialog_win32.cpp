@@ -1,9 +1,13 @@
 #include "win32/main_dialog_win32.h"
 
+// commctrl.h needs windows.h, which the header brings, first.
+#include <commctrl.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "dialog/control_tips.h"
 #include "res/dialog_template.h"
 #include "win32/caption_fit.h"
 #include "win32/dialog_template_win32.h"
@@ -95,6 +99,15 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam
         case WM_TIMER:
             if (self != nullptr && wparam == g_nTimerId) self->layer_.OnTimer();
             return TRUE;
+        case WM_SETCURSOR:
+            // A message box in the middle of a busy command lets the mouse
+            // move again; over the dialog the wait cursor stays.
+            if (self != nullptr && self->waiting_) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            return FALSE;
         case WM_DESTROY:
             if (self != nullptr) self->layer_.OnDestroy();
             return FALSE;
@@ -117,6 +130,25 @@ void MainDialog::OnInitDialog() {
     SetWindowTextW(Dialog(), Widen(tpl.caption).c_str());
     layer_.OnInitDialog(start_port_);
     SetTabStops();
+    AddMonitorTip();
+}
+
+void MainDialog::AddMonitorTip() {
+    HWND box = GetDlgItem(Dialog(), ctl::kMonitorText);
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Dialog(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (box == nullptr || tip == nullptr) return;
+    std::wstring text = Widen(kMonitorBoxTip);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Dialog();
+    tool.uId = reinterpret_cast<UINT_PTR>(box);
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Wrapped, so the long text does not run across the screen.
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 40 * LOWORD(GetDialogBaseUnits()));
 }
 
 // The monitor text puts a tab between each label and its value: one stop
@@ -153,6 +185,7 @@ bool MainDialog::AskOkCancel(std::string_view text) { return win32::AskOkCancel(
 void MainDialog::EndDialog() { ::EndDialog(Dialog(), IDCANCEL); }
 
 void MainDialog::SetWaitCursor(bool on) {
+    waiting_ = on;
     if (on) {
         cursor_before_wait_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     } else {

@@ -47,6 +47,7 @@ class MainDialog final : public Win32DialogAccess, public MonitorTimer, public D
 
     void OnInitDialog();
     void SetTabStops();
+    void AddMonitorTip();
 
     std::optional<std::string> start_port_;
     CZN62Dlg layer_;
@@ -54,6 +55,7 @@ class MainDialog final : public Win32DialogAccess, public MonitorTimer, public D
     HICON icon_small_ = nullptr;
     HHOOK enter_filter_ = nullptr;
     HCURSOR cursor_before_wait_ = nullptr;
+    bool waiting_ = false;  // a busy command runs: the wait cursor over the dialog
 };
 
 }  // namespace zn84::win32

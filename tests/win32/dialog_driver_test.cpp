@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -507,24 +506,19 @@ TEST_F(DialogDriver, MonitorPollsTwiceASecondAndFillsTheSensorBoxes) {
     EXPECT_FALSE(d().FindMessageBox(100ms));
 }
 
-// A figure, not a test: the dialog process's CPU while the monitor runs for
-// a minute (scripts/wine_test.sh --bench runs it; Wine's own server is not
-// counted).
+// A figure, not a test: a minute of monitoring, between two lines the
+// script (scripts/wine_test.sh --bench) reads the dialog process's CPU
+// time at; Wine does not report another process's times to a Windows
+// program.
 TEST_F(DialogDriver, DISABLED_MonitorCpuOverAMinute) {
-    auto cpu_ms = [] {
-        FILETIME created, exited, kernel, user;
-        GetProcessTimes(d().Process(), &created, &exited, &kernel, &user);
-        auto ms = [](FILETIME t) {
-            return ((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
-        };
-        return ms(kernel) + ms(user);
-    };
     d().Click(ctl::kMonitor);
-    const double before = cpu_ms();
+    std::printf("monitor running\n");
+    std::fflush(stdout);
     std::this_thread::sleep_for(60s);
-    const double used = cpu_ms() - before;
+    std::printf("monitor stopping\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(1s);
     d().Click(ctl::kMonitor);
-    std::printf("monitor CPU over 60 s: %.0f ms (%.2f %%)\n", used, used / 600.0);
 }
 
 bool RunningUnderWine() {
