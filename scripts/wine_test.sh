@@ -28,6 +28,13 @@ cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
 cmake --build build-mingw -j2
+# The dialog once more with the data log switched on (as build-log is on
+# Linux); only the program, for the driver's data-log test.
+cmake -S tests/win32 -B build-mingw-log -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZN84_DATA_LOG=ON \
+    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
+cmake --build build-mingw-log -j2 --target zn84-duze
+rm -f build-mingw-log/win32/log_*.CSV
 
 # shellcheck source=scripts/wine_env.sh
 source scripts/wine_env.sh
@@ -71,6 +78,7 @@ echo "== test build-mingw under Wine"
 # shows what it sent.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
+    ZN84_DUZE_LOG_EXE=$(windows_path "$root/build-mingw-log/win32/zn84-duze.exe") \
     ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
     "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no
 if [ "${1:-}" = "--bench" ]; then

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,8 +92,8 @@ class RunningDialog {
   public:
     // Starts the program and waits for its dialog. The time it took is the
     // start-up figure.
-    bool Start() {
-        std::wstring command = L"\"" + Wide(Env("ZN84_DUZE_EXE")) + L"\"";
+    bool Start(const std::string& exe = Env("ZN84_DUZE_EXE")) {
+        std::wstring command = L"\"" + Wide(exe) + L"\"";
         STARTUPINFOW si{};
         si.cb = sizeof si;
         const auto t0 = Clock::now();
@@ -551,6 +552,44 @@ TEST_F(DialogDriver, ExitEndsTheProgram) {
     DWORD code = 1;
     ASSERT_TRUE(d().WaitExit(10000ms, &code));
     EXPECT_EQ(code, 0u);
+}
+
+// The build with the data log switched on (ZN84_DUZE_LOG_EXE): a log file
+// beside the program from the monitor's Start, one row per sample, and Exit
+// in the middle of monitoring ends it with its one NUL byte.
+TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
+    const std::string exe = Env("ZN84_DUZE_LOG_EXE");
+    if (exe.empty()) GTEST_SKIP() << "ZN84_DUZE_LOG_EXE names no data-log build";
+    const std::string folder = exe.substr(0, exe.find_last_of("\\/") + 1);
+    RunningDialog dialog;
+    ASSERT_TRUE(dialog.Start(exe));
+    dialog.SetText(ctl::kPort, Env("ZN84_PORT_GOOD"));
+    dialog.Click(ctl::kOpen);
+    dialog.Click(ctl::kMonitor);
+    std::this_thread::sleep_for(1600ms);
+    dialog.Click(ctl::kExit);
+    DWORD code = 1;
+    ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
+
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(Wide(folder + "log_*.CSV").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no log file in " << folder;
+    std::vector<std::string> names;
+    do {
+        names.push_back(Narrow(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    ASSERT_EQ(names.size(), 1u);
+    std::ifstream file(folder + names[0], std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\0') << "the file's end byte";
+    EXPECT_EQ(log.find('\0'), log.size() - 1) << "one NUL, at the end";
+    int lines = 0;
+    for (char c : log) lines += c == '\n';
+    // The header and one row per sample: at least two in 1.6 s at 2 Hz.
+    EXPECT_GE(lines, 3) << log;
+    EXPECT_LE(lines, 1 + 5) << log;
 }
 
 TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {
