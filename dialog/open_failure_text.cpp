@@ -7,7 +7,7 @@ using platform::PortFault;
 
 #ifdef _WIN32
 constexpr const char* kNoDevice =
-    "There is no such port. Check that the adapter is plugged in and its cable is sound, then "
+    "There is no such device. Check that the adapter is plugged in and its cable is sound, then "
     "pick the port from the list (the Device Manager shows a USB adapter's COM name under "
     "\"Ports (COM & LPT)\").";
 constexpr const char* kNoPermission =
