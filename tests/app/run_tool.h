@@ -49,7 +49,8 @@ inline void ScheduleScript() {
 class IsolatedSettings {
   public:
     IsolatedSettings() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zn84-config-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zn84-config-XXXXXX").string();
         if (::mkdtemp(pattern.data())) folder_ = pattern;
         ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     }
