@@ -84,6 +84,9 @@ void Click(QtDialogView& dlg, int id) {
             10000);
         if (wentOn && g_bMonitoring) Report(report, "monitoring went on");
     });
+    // _exit runs no destructors: the settings folder goes by hand.
+    std::error_code ignored;
+    std::filesystem::remove_all(test::SettingsFolder(), ignored);
     _exit(status);
 }
 
