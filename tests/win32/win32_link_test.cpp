@@ -4,16 +4,15 @@
 // where each COM port is a link to a zn84-sim with one fault switched on, and
 // names the ports in environment variables; on Windows, point the variables
 // at real ports (a test whose port is not named skips itself).
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "dialog/open_failure_text.h"
-#include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
 #include "link/port_messages.h"
@@ -33,8 +32,8 @@ std::string PortFor(const char* role) {
     return value != nullptr ? value : "";
 }
 
-#define PORT_OR_SKIP(var, role)            \
-    const std::string var = PortFor(role); \
+#define PORT_OR_SKIP(var, role)                                          \
+    const std::string var = PortFor(role);                               \
     if (var.empty()) GTEST_SKIP() << "ZN84_PORT_" role " names no port"
 
 std::string Exchange(std::string_view command, int& result, std::uint16_t capacity = 150) {
@@ -54,17 +53,8 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-bool StartsWith(const std::string& text, const std::string& head) {
-    return text.rfind(head, 0) == 0;
-}
-
-// Open as the dialog does it: a failure worded and shown in a message box.
-OpenResult OpenAsTheDialogDoes(const std::string& port) {
-    return OpenCommPort(port, [](const OpenFailure& f) { AppMessageBox(OpenFailureText(f)); });
-}
-
 class Win32LinkTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { CloseCommPort(); }
     RecordedMessages messages;
 };
@@ -242,27 +232,32 @@ TEST_F(Win32LinkTest, UnpluggedLineClosesThePortOnce) {
     SetPortGoneHandler(previous);
 }
 
+// What failed comes back as data; the dialog words it (dialog/open_failure_text).
 TEST_F(Win32LinkTest, FailedOpensNameTheirStageAndTheirCause) {
     struct Case {
         const char* role;
-        const char* firstLine;
-        const char* cause;
+        OpenStage stage;
+        platform::PortFault fault;
     };
     const Case cases[] = {
-        {"MISSING", "Open Err1", "no such port"},
-        {"NOT_SERIAL", "Open Err2", "not a serial port"},
+        {"MISSING", OpenStage::kOpen, platform::PortFault::kNoDevice},
+        {"NOT_SERIAL", OpenStage::kLineSettings, platform::PortFault::kNotSerial},
     };
     for (const Case& c : cases) {
         const std::string port = PortFor(c.role);
         if (port.empty()) continue;
-        messages.texts.clear();
-        EXPECT_FALSE(OpenAsTheDialogDoes(port)) << c.role;
+        int told = 0;
+        const OpenResult result = OpenCommPort(port, [&](const OpenFailure&) { ++told; });
+        EXPECT_FALSE(result) << c.role;
         EXPECT_EQ(g_hComm, platform::kInvalidPort) << c.role;
-        ASSERT_EQ(messages.texts.size(), 1u) << c.role;
-        EXPECT_TRUE(
-            StartsWith(messages.texts[0], std::string(c.firstLine) + "\n\\\\.\\" + port + ":"))
-            << messages.texts[0];
-        EXPECT_NE(messages.texts[0].find(c.cause), std::string::npos) << messages.texts[0];
+        ASSERT_TRUE(result.failure) << c.role;
+        EXPECT_EQ(told, 1) << c.role;
+        EXPECT_EQ(result.failure->stage, c.stage) << c.role;
+        EXPECT_EQ(result.failure->device, "\\\\.\\" + port) << c.role;
+        EXPECT_NE(result.failure->error, 0) << c.role;
+        if (c.stage == OpenStage::kOpen) {
+            EXPECT_EQ(result.failure->fault, c.fault) << c.role;
+        }
     }
 }
 
@@ -274,13 +269,11 @@ TEST_F(Win32LinkTest, APortHeldElsewhereIsReportedInUse) {
     if (RunningUnderWine()) GTEST_SKIP() << "Wine lets a COM port be opened twice";
     const HANDLE other = platform::OpenDevice(platform::DeviceNameForPort(port));
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(OpenAsTheDialogDoes(port));
+    const OpenResult result = OpenCommPort(port);
     platform::ClosePort(other);
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_TRUE(StartsWith(messages.texts[0], "Open Err1\n\\\\.\\" + port + ":"))
-        << messages.texts[0];
-    EXPECT_NE(messages.texts[0].find("in use by another program"), std::string::npos)
-        << messages.texts[0];
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->stage, OpenStage::kOpen);
+    EXPECT_EQ(result.failure->fault, platform::PortFault::kInUse);
 }
 
 }  // namespace
