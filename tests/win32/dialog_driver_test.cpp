@@ -252,6 +252,10 @@ class RunningDialog {
     double startup_ms_ = 0;
 };
 
+// The port box's text of the last Open that worked, which the next start
+// shows again.
+std::string g_lastOpened;
+
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
@@ -282,6 +286,7 @@ class DialogDriver : public ::testing::Test {
         d().Click(ctl::kOpen);
         ASSERT_FALSE(d().FindMessageBox(100ms)) << "Open " << port << " failed";
         ASSERT_TRUE(d().Enabled(ctl::kClose));
+        g_lastOpened = port;
     }
 
     // The commands the simulator received since `before` commands.
@@ -561,24 +566,32 @@ TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
     const std::string exe = Env("ZN84_DUZE_LOG_EXE");
     if (exe.empty()) GTEST_SKIP() << "ZN84_DUZE_LOG_EXE names no data-log build";
     const std::string folder = exe.substr(0, exe.find_last_of("\\/") + 1);
+    // Logs of earlier runs go first.
+    auto logs = [&] {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW(Wide(folder + "log_*.CSV").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            names.push_back(Narrow(found.cFileName));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    };
+    for (const std::string& name : logs()) DeleteFileW(Wide(folder + name).c_str());
     RunningDialog dialog;
     ASSERT_TRUE(dialog.Start(exe));
     dialog.SetText(ctl::kPort, Env("ZN84_PORT_GOOD"));
     dialog.Click(ctl::kOpen);
+    ASSERT_TRUE(dialog.Enabled(ctl::kClose));
+    g_lastOpened = Env("ZN84_PORT_GOOD");
     dialog.Click(ctl::kMonitor);
     std::this_thread::sleep_for(1600ms);
     dialog.Click(ctl::kExit);
     DWORD code = 1;
     ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
 
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(Wide(folder + "log_*.CSV").c_str(), &found);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no log file in " << folder;
-    std::vector<std::string> names;
-    do {
-        names.push_back(Narrow(found.cFileName));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    const std::vector<std::string> names = logs();
     ASSERT_EQ(names.size(), 1u);
     std::ifstream file(folder + names[0], std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -596,6 +609,10 @@ TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {
     RunningDialog dialog;
     ASSERT_TRUE(dialog.Start());
     std::printf("start to dialog shown (second start): %.0f ms\n", dialog.StartupMs());
+    // The port that last opened, kept for the user between runs.
+    if (!g_lastOpened.empty()) {
+        EXPECT_EQ(dialog.Text(ctl::kPort), g_lastOpened);
+    }
     dialog.Key(VK_ESCAPE);
     DWORD code = 1;
     ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
