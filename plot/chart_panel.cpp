@@ -1,6 +1,8 @@
 #include "plot/chart_panel.h"
 
+#include <QCategoryAxis>
 #include <QChart>
+#include <QLegendMarker>
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QLineSeries>
@@ -15,6 +17,7 @@
 #include <cmath>
 
 #include "plot/core/decimate.h"
+#include "plot/core/time_axis.h"
 
 namespace zn84::plot {
 
@@ -35,6 +38,13 @@ double NiceStep(double raw) {
     }
     return 10 * power;
 }
+
+// Lines of one chart that lie on top of each other (throttle in and out)
+// stay both in sight: the first solid and wide, the next dashed over it.
+const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+
+// A view with more gaps than this joins the rest into its last segment.
+constexpr std::size_t kMostSegments = 200;
 
 }  // namespace
 
@@ -99,10 +109,11 @@ void ChartView::drawForeground(QPainter* painter, const QRectF&) {
     painter->setPen(QPen(QColor(0, 0, 0, 160), 1, Qt::DashLine));
     painter->drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
     QStringList text;
-    text << QString::number(x, 'f', 1) + " s";
+    text << QString::fromStdString(panel_->series()->clockIsWallTime ? DateTimeText(panel_->origin() + x * 1000)
+                                                                      : SpanText(x));
     for (const auto& entry : lines) {
-        const LogColumn& c = panel_->Column(entry.first);
-        const double v = panel_->ValueAt(entry.first, x) * ChartPanel::Scale(c);
+        const LogColumn& c = panel_->Column(entry.column);
+        const double v = panel_->ValueAt(entry.column, x) * ChartPanel::Scale(c);
         text << ChartPanel::DrawnTitle(c) + ": " + (std::isnan(v) ? QString("-") : QString::number(v, 'g', 6));
     }
     const QFontMetrics metrics(painter->font());
@@ -117,6 +128,30 @@ void ChartView::drawForeground(QPainter* painter, const QRectF&) {
     painter->setPen(Qt::black);
     painter->drawText(box.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, text.join('\n'));
     painter->restore();
+}
+
+void ChartView::SetPoints(std::size_t index, const std::vector<Point>& points) {
+    Line& line = lines[index];
+    std::vector<QList<QPointF>> parts(1);
+    for (const Point& p : points) {
+        if (!IsBreak(p)) {
+            parts.back().append(QPointF(p.x, p.y));
+        } else if (!parts.back().isEmpty() && parts.size() < kMostSegments) {
+            parts.emplace_back();
+        }
+    }
+    while (line.segments.size() < parts.size()) {
+        auto* segment = new QLineSeries;
+        segment->setPen(line.pen);
+        chart()->addSeries(segment);
+        segment->attachAxis(xAxis);
+        segment->attachAxis(yAxis);
+        for (QLegendMarker* marker : chart()->legend()->markers(segment)) marker->setVisible(false);
+        line.segments.push_back(segment);
+    }
+    for (std::size_t i = 0; i < line.segments.size(); ++i) {
+        line.segments[i]->replace(i < parts.size() ? parts[i] : QList<QPointF>());
+    }
 }
 
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
@@ -170,13 +205,11 @@ void ChartPanel::Rebuild() {
     }
     views_.clear();
     if (!series_) return;
-    std::map<std::string_view, std::vector<int>> groups;
+    std::map<std::size_t, std::vector<int>> groups;
     for (int column : visible_) {
-        groups[GroupOf(series_->columns[static_cast<std::size_t>(column)])].push_back(column);
+        groups[GroupIndexOf(series_->columns[static_cast<std::size_t>(column)])].push_back(column);
     }
-    for (std::string_view group : kGroups) {
-        const auto it = groups.find(group);
-        if (it == groups.end()) continue;
+    for (const auto& [group, columns] : groups) {
         auto* chart = new QChart;
         chart->setAnimationOptions(QChart::NoAnimation);
         chart->setBackgroundRoundness(0);
@@ -189,54 +222,38 @@ void ChartPanel::Rebuild() {
         chart->legend()->setFont(small);
         chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
         auto* view = new ChartView(this, chart);
-        view->xAxis = new QValueAxis;
-        view->xAxis->setLabelFormat("%.0f");
+        view->xAxis = new QCategoryAxis;
+        view->xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         view->yAxis = new QValueAxis;
         // The legend names the group's values; a y title would only take
         // room from the labels.
-        view->yAxis->setLabelFormat("%g");
         view->xAxis->setLabelsFont(small);
         view->yAxis->setLabelsFont(small);
-        view->xAxis->setTickType(QValueAxis::TicksDynamic);
-        view->xAxis->setTickAnchor(0);
         chart->addAxis(view->xAxis, Qt::AlignBottom);
         chart->addAxis(view->yAxis, Qt::AlignLeft);
-        for (int column : it->second) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const int column = columns[k];
             const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
-            auto* line = new QLineSeries;
-            line->setName(DrawnTitle(c));
             QPen pen(kColours[static_cast<std::size_t>(column) % std::size(kColours)]);
-            pen.setWidthF(1.5);
-            line->setPen(pen);
-            chart->addSeries(line);
-            line->attachAxis(view->xAxis);
-            line->attachAxis(view->yAxis);
-            view->lines.emplace_back(column, line);
+            pen.setWidthF(k == 0 ? 2.0 : 1.5);
+            pen.setStyle(kStyles[k % std::size(kStyles)]);
+            view->lines.push_back({column, pen, {}});
+            view->SetPoints(k, {});
+            view->lines.back().segments.front()->setName(DrawnTitle(c));
         }
         view->setMinimumHeight(chartMinimumHeight_);
         views_.push_back(view);
         layout_->addWidget(view, 4);
-    }
-    // One time axis for all: its labels only under the lowest chart.
-    for (std::size_t i = 0; i + 1 < views_.size(); ++i) views_[i]->xAxis->setLabelsVisible(false);
-    if (!views_.empty() && series_->rows) {
-        ChartView* last = views_.back();
-        // Room for the time labels and their title.
-        layout_->setStretchFactor(last, 5);
-        const auto origin = static_cast<long long>(originMs_);
-        const long long day = origin % 86400000;
-        const QString start = series_->clockIsWallTime
-                                  ? QString::asprintf("%02lld:%02lld:%02lld", day / 3600000, day / 60000 % 60,
-                                                      day / 1000 % 60)
-                                  : QString("the first row (PC clock)");
-        last->xAxis->setTitleText("Seconds since " + start);
     }
     DataGrew();
 }
 
 void ChartPanel::DataGrew() {
     if (!series_) return;
-    while (seconds_.size() < series_->rows) seconds_.push_back(Seconds(seconds_.size()));
+    if (seconds_.size() < series_->rows) {
+        while (seconds_.size() < series_->rows) seconds_.push_back(Seconds(seconds_.size()));
+        gaps_ = FindGaps(seconds_);
+    }
     if (all_ && (following_ ? DataEnd() > to_ : true)) {
         from_ = 0;
         // A growing run gets room ahead, so that new rows mostly leave the
@@ -286,33 +303,51 @@ void ChartPanel::Redraw() {
     for (ChartView* view : views_) {
         // One lowest-highest pair per two pixels: finer than that a line
         // looks no different, and Qt Charts' cost grows with every point.
-        const int width = std::max(25, static_cast<int>(view->chart()->plotArea().width()) / 2);
+        const int plotWidth = std::max(50, static_cast<int>(view->chart()->plotArea().width()));
+        const int width = plotWidth / 2;
+        // Gaps narrower than two pixels could not be seen anyway.
+        const double pixel = (to_ - from_) / plotWidth;
+        std::vector<std::size_t> gaps;
+        for (std::size_t g : gaps_) {
+            const double step = seconds_[g + 1] - seconds_[g];
+            if (step < 0 || step > 2 * pixel) gaps.push_back(g);
+        }
         double low = INFINITY, high = -INFINITY;
-        for (const auto& [column, line] : view->lines) {
-            const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
-            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c));
-            QList<QPointF> qpoints;
-            qpoints.reserve(static_cast<qsizetype>(points.size()));
+        bool whole = true;
+        for (std::size_t k = 0; k < view->lines.size(); ++k) {
+            const LogColumn& c = series_->columns[static_cast<std::size_t>(view->lines[k].column)];
+            whole = whole && IsWholeNumber(c) && Scale(c) == 1.0;
+            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps);
             for (const Point& p : points) {
-                qpoints.append(QPointF(p.x, p.y));
                 if (p.x >= from_ && p.x <= to_) {
                     low = std::min(low, p.y);
                     high = std::max(high, p.y);
                 }
             }
-            line->replace(qpoints);
+            view->SetPoints(k, points);
         }
         if (!(low <= high)) low = 0, high = 1;
         if (high - low < 1e-9) low -= 1, high += 1;
-        // Round figures at the ticks: the range widened to whole steps.
+        // Round figures at the ticks: the range widened to whole steps; a
+        // count or a whole-number field never gets a fractional tick, and
+        // no tick is written in scientific notation.
         const int ticks = view->height() < 160 ? 3 : 5;
-        const double step = NiceStep((high - low) / (ticks - 1));
+        double step = NiceStep((high - low) / (ticks - 1));
+        if (whole) step = std::max(step, 1.0);
         low = std::floor(low / step) * step;
         high = std::ceil(high / step) * step;
+        const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+        view->yAxis->setLabelFormat(QString("%.%1f").arg(decimals));
         view->yAxis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
         view->yAxis->setRange(low, high);
-        view->xAxis->setTickInterval(NiceStep((to_ - from_) / std::max(2, view->width() / 120)));
-        view->xAxis->setRange(from_, to_);
+        QCategoryAxis* x = view->xAxis;
+        for (const QString& label : x->categoriesLabels()) x->remove(label);
+        x->setStartValue(from_);
+        for (const TimeTick& tick : TimeTicks(from_, to_, originMs_, series_->clockIsWallTime,
+                                              std::max(2, plotWidth / 110))) {
+            if (tick.seconds > from_) x->append(QString::fromStdString(tick.label), tick.seconds);
+        }
+        x->setRange(from_, to_);
     }
     // After the charts have laid out their new labels.
     if (!alignPending_) {

@@ -3,6 +3,7 @@
 // the cursor line act on all of them at once. The window and the PNG export
 // both draw with it.
 #include <QChartView>
+#include <QPen>
 #include <QWidget>
 
 #include <map>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "plot/core/decimate.h"
 #include "plot/core/log_reader.h"
 
+class QCategoryAxis;
 class QChart;
 class QLineSeries;
 class QValueAxis;
@@ -25,9 +28,20 @@ class ChartView : public QChartView {
     Q_OBJECT
 public:
     ChartView(ChartPanel* panel, QChart* chart);
-    QValueAxis* xAxis = nullptr;
+    // Every chart has its own time labels: in a window that scrolls, the
+    // lowest chart's are often out of view.
+    QCategoryAxis* xAxis = nullptr;
     QValueAxis* yAxis = nullptr;
-    std::vector<std::pair<int, QLineSeries*>> lines;  // column index, its line
+    struct Line {
+        int column;
+        QPen pen;
+        // One series per stretch without a gap; only the first is in the
+        // legend. More are made when a view needs them.
+        std::vector<QLineSeries*> segments;
+    };
+    std::vector<Line> lines;
+    // Draws `points` (breaks included) as the segments of line `index`.
+    void SetPoints(std::size_t index, const std::vector<Point>& points);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -50,8 +64,9 @@ public:
     explicit ChartPanel(QWidget* parent = nullptr);
 
     // The series stays the caller's; it may grow (follow) between calls.
-    // Every column is shown except those titled in `hidden`.
-    void SetSeries(const LogSeries* series, const std::set<std::string>& hidden = {});
+    // Every column is shown except those titled in `hidden` (by default
+    // the lifetime totals).
+    void SetSeries(const LogSeries* series, const std::set<std::string>& hidden = DefaultHiddenTitles());
     void SetColumnVisible(int column, bool visible);
     bool ColumnVisible(int column) const { return visible_.count(column) != 0; }
     // Charts for the visible columns, anew.
@@ -79,6 +94,7 @@ public:
     const LogColumn& Column(int column) const { return series_->columns[static_cast<std::size_t>(column)]; }
     int chartCount() const { return static_cast<int>(views_.size()); }
     double origin() const { return originMs_; }
+    const LogSeries* series() const { return series_; }
     // Value of column `column` at the last row at or before `x`, NaN if none.
     double ValueAt(int column, double x) const;
     // How a column is drawn: its group's unit (mV as V, h:m:s as hours).
@@ -108,6 +124,7 @@ private:
     double cursor_ = 0;
     bool cursorShown_ = false;
     std::vector<double> seconds_;  // time axis of each row, kept as it grows
+    std::vector<std::size_t> gaps_;  // rows after which nothing was measured for a while
 };
 
 }  // namespace zn84::plot

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,12 +14,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "plot/chart_panel.h"
+#include "plot/core/run_summary.h"
 
 namespace zn84::plot {
 
@@ -28,12 +31,6 @@ namespace {
 // costs Qt Charts a new geometry for every line (about 20 ms for ten
 // charts), and a plot two seconds behind the monitor loses nothing.
 constexpr int kFollowMs = 2000;
-
-QString Span(double seconds) {
-    const auto s = static_cast<long long>(std::llround(seconds));
-    return s >= 3600 ? QString::asprintf("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60)
-                     : QString::asprintf("%lld:%02lld", s / 60, s % 60);
-}
 
 }  // namespace
 
@@ -51,13 +48,26 @@ PlotWindow::PlotWindow() {
     sideLayout->addWidget(list_, 1);
     sideLayout->addWidget(follow_);
     sideLayout->addWidget(all);
-    auto* scroll = new QScrollArea(splitter);
+    pages_ = new QStackedWidget(splitter);
+    emptyHint_ = new QLabel(
+        "<p style='font-size:large'><b>No log open</b></p>"
+        "<p>Open a data log (<tt>log_*.CSV</tt>) or a <tt>zn84ctl monitor --csv</tt> file with<br>"
+        "<b>File &gt; Open files...</b> (Ctrl+O), a folder of logs with <b>File &gt; Open a folder...</b>,<br>"
+        "or drop files or a folder on this window.</p>"
+        "<p>The files of one run, renewed every 36,000 rows, are joined in order.</p>",
+        pages_);
+    emptyHint_->setObjectName("emptyHint");
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    auto* scroll = new QScrollArea(pages_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     panel_ = new ChartPanel;
     scroll->setWidget(panel_);
+    pages_->addWidget(emptyHint_);
+    pages_->addWidget(scroll);
     splitter->addWidget(side);
-    splitter->addWidget(scroll);
+    splitter->addWidget(pages_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 1000});
     setCentralWidget(splitter);
@@ -184,24 +194,16 @@ void PlotWindow::FillColumnList() {
 }
 
 void PlotWindow::UpdateStatus() {
-    QStringList names;
-    for (const auto& f : series_.files) names << QFileInfo(QString::fromStdString(f)).fileName();
-    const QString files = names.size() > 2 ? names.front() + " ... " + names.back() + QString(" (%1 files)").arg(names.size())
-                                           : names.join(", ");
-    const double span = series_.rows ? (series_.timeMs.back() - series_.timeMs.front()) / 1000.0 : 0;
+    // Charts once there is a row or a followed file to wait for rows from.
+    pages_->setCurrentIndex(series_.rows || follower_ ? 1 : 0);
     QString title = "zn84-plot";
-    if (!names.isEmpty()) title += " - " + files + QString(" - %1 rows, %2").arg(series_.rows).arg(Span(span));
+    if (!series_.files.empty()) {
+        title += " - " + QString::fromStdString(FileNamesText(series_.files, 2)) +
+                 QString(" - %1 rows, ").arg(series_.rows) + QString::fromStdString(RunPeriodText(series_));
+    }
     if (follower_) title += " (following)";
     setWindowTitle(title);
-    QString status = QString("%1 rows over %2").arg(series_.rows).arg(Span(span));
-    if (series_.skippedRows) status += QString(", %1 rows cut short or unreadable skipped").arg(series_.skippedRows);
-    for (const auto& note : series_.notes) {
-        if (note.message.find("sensor selection") != std::string::npos) {
-            status += " - " + QString::fromStdString(note.Text());
-            break;
-        }
-    }
-    statusBar()->showMessage(status);
+    statusBar()->showMessage(series_.files.empty() ? QString() : QString::fromStdString(StatusText(series_)));
 }
 
 void PlotWindow::OpenDialog(bool folder) {

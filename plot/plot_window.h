@@ -13,7 +13,9 @@
 #include "plot/core/log_reader.h"
 
 class QCheckBox;
+class QLabel;
 class QListWidget;
+class QStackedWidget;
 class QListWidgetItem;
 
 namespace zn84::plot {
@@ -54,9 +56,12 @@ private:
     ChartPanel* panel_;
     QListWidget* list_;
     QCheckBox* follow_;
-    // Titles of the columns the user unchecked, kept over a reload or a
-    // renewed log.
-    std::set<std::string> hidden_;
+    // What the window shows: how to open a log until one is open, then the charts.
+    QStackedWidget* pages_;
+    QLabel* emptyHint_;
+    // Titles of the columns not drawn (at first the lifetime totals, then
+    // those the user unchecked), kept over a reload or a renewed log.
+    std::set<std::string> hidden_ = DefaultHiddenTitles();
     std::size_t shownRows_ = 0;
     std::size_t shownColumns_ = 0;
 };

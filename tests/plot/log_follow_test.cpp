@@ -98,5 +98,48 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
     EXPECT_TRUE(Decimate(x, y, 10, 10, buckets).empty());
 }
 
+TEST(Gaps, BreakWhereNothingWasMeasuredForLongerThanThreePeriods) {
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        std::vector<std::size_t> gaps;
+    };
+    const Case cases[] = {
+        {"steady", {0, 0.5, 1, 1.5, 2}, {}},
+        {"a 45 s pause", {0, 0.5, 1, 46, 46.5, 47}, {2}},
+        {"just under three periods", {0, 0.5, 1, 2.4, 2.9, 3.4}, {}},
+        {"a second run on the PC clock starts lower", {100, 100.5, 101, 3, 3.5, 4}, {2}},
+        {"one row", {5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindGaps(c.x), c.gaps);
+    }
+
+    // The break goes between the rows on either side of the gap, whether
+    // every row is drawn or only the peaks of each slice.
+    for (const int rows : {20, 20000}) {
+        SCOPED_TRACE(rows);
+        std::vector<double> x, y;
+        for (int i = 0; i < rows; ++i) {
+            x.push_back(i * 0.5 + (i >= rows / 2 ? 1000 : 0));
+            y.push_back(i % 7);
+        }
+        const auto gaps = FindGaps(x);
+        ASSERT_EQ(gaps, (std::vector<std::size_t>{static_cast<std::size_t>(rows / 2 - 1)}));
+        const auto points = Decimate(x, y, 0, x.back(), 100, 1.0, gaps);
+        std::size_t breaks = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!IsBreak(points[i])) continue;
+            ++breaks;
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, points.size());
+            EXPECT_EQ(points[i - 1].x, x[static_cast<std::size_t>(rows / 2 - 1)]);
+            EXPECT_EQ(points[i + 1].x, x[static_cast<std::size_t>(rows / 2)]);
+        }
+        EXPECT_EQ(breaks, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace zn84::plot

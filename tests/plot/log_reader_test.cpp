@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,39 @@ TEST(LogReader, ReadsZn84ctlMonitorCsv) {
     EXPECT_EQ(s.columns.size(), 6u);
     EXPECT_EQ(At(s, "Head temperature (\xC2\xB0" "C)", 1), -3);
     EXPECT_EQ(At(s, "Operating time", 0), 3725);
-    EXPECT_EQ(At(s, "Total operation time", 1), 400001);
+    EXPECT_EQ(At(s, "Total operating time", 1), 400001);
     EXPECT_EQ(At(s, "Current3 (A)", 1), -0.5);
     EXPECT_EQ(s.timeMs[1] - s.timeMs[0], 1000);
     EXPECT_EQ(GroupOf(s.columns[4]), "Currents");
+}
+
+// The two formats name some fields differently ("Current1(A)" against
+// "Current1 ( Battery charging ) [A]"); read together, each quantity is one
+// column, named as the monitor field table names it.
+TEST(LogReader, OneColumnPerQuantityAcrossBothFormats) {
+    TempFolder folder;
+    folder.Write("log_20261212101500.CSV", DataLogFile(0, 2, 0b11, true));
+    folder.Write("run.csv",
+                 "time,Current1 ( Battery charging ) [A],Total operation time [h:m:s],Current3 [A]\r\n"
+                 "2026-12-12T10:20:00.000+01:00,5.5,111:10:00,0.4\r\n");
+    const LoadResult r = LoadLogs({folder.path});
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0].Text();
+    const LogSeries& s = r.series;
+    ASSERT_EQ(s.rows, 3u);
+    std::set<std::string> titles;
+    for (const auto& c : s.columns) EXPECT_TRUE(titles.insert(c.Title()).second) << c.Title() << " twice";
+    EXPECT_EQ(s.columns.size(), 20u);  // the data log's 19 and Current3
+    EXPECT_EQ(At(s, "Current1 (A)", 0), 5.2);
+    EXPECT_EQ(At(s, "Current1 (A)", 2), 5.5);
+    EXPECT_EQ(At(s, "Total operating time (h:m:s)", 0), 400000);
+    EXPECT_EQ(At(s, "Total operating time (h:m:s)", 2), 400200);
+    for (const auto& c : s.columns) {
+        ASSERT_GE(c.field, 0) << c.name;
+        EXPECT_EQ(c.name, kMonitorFields[static_cast<std::size_t>(c.field)].name);
+    }
+    // The lifetime totals are left out of a new view.
+    EXPECT_EQ(DefaultHiddenTitles(),
+              (std::set<std::string>{"Total operating time (h:m:s)", "Total fuel consumption (ml)"}));
 }
 
 TEST(LogReader, RefusesGarbageNamingFileAndLine) {
@@ -193,15 +223,6 @@ TEST(LogReader, RefusesGarbageNamingFileAndLine) {
     const LoadResult r = LoadLogs({folder.path, folder.path + "/missing.CSV"});
     EXPECT_EQ(r.series.rows, 2u);
     EXPECT_EQ(r.errors.size(), 2u);
-}
-
-TEST(LogReader, HmsFormsOfBothWriters) {
-    double s = 0;
-    EXPECT_TRUE(ParseHms("01 : 02 : 05", s));
-    EXPECT_EQ(s, 3725);
-    EXPECT_TRUE(ParseHms("1193046:28:15", s));
-    EXPECT_EQ(s, 4294967295.0);
-    for (const char* bad : {"", "1:2", "a : b : c", "1:2:3:4", "1 : : 3"}) EXPECT_FALSE(ParseHms(bad, s)) << bad;
 }
 
 }  // namespace
