@@ -146,7 +146,9 @@ void ChartView::SetPoints(std::size_t index, const std::vector<Point>& points) {
         chart()->addSeries(segment);
         segment->attachAxis(xAxis);
         segment->attachAxis(yAxis);
-        for (QLegendMarker* marker : chart()->legend()->markers(segment)) marker->setVisible(false);
+        if (!line.segments.empty()) {
+            for (QLegendMarker* marker : chart()->legend()->markers(segment)) marker->setVisible(false);
+        }
         line.segments.push_back(segment);
     }
     for (std::size_t i = 0; i < line.segments.size(); ++i) {
@@ -235,7 +237,9 @@ void ChartPanel::Rebuild() {
             const int column = columns[k];
             const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
             QPen pen(kColours[static_cast<std::size_t>(column) % std::size(kColours)]);
-            pen.setWidthF(k == 0 ? 2.0 : 1.5);
+            // The first line of a chart wider than those drawn over it, so
+            // that it shows beside them where they coincide.
+            pen.setWidthF(k == 0 ? (columns.size() > 1 ? 3.5 : 2.0) : 1.5);
             pen.setStyle(kStyles[k % std::size(kStyles)]);
             view->lines.push_back({column, pen, {}});
             view->SetPoints(k, {});

@@ -7,7 +7,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -59,10 +61,74 @@ TEST(PlotProgram, ExportsAPngOfTheRequestedSizeThatShowsTheRun) {
     EXPECT_GT(colours.size(), 20u);
     EXPECT_GT(coloured, 500);
 
-    // Every column, at the default size: one chart per unit group.
+    // Every column but the lifetime totals, at the default size: one chart
+    // per group under a heading of a few lines.
     const Outcome all = Plot("--png " + out + " " + log);
     ASSERT_EQ(all.status, 0) << all.output;
-    EXPECT_EQ(QImage(QString::fromStdString(out)).size(), QSize(1200, 10 * 140));
+    const QSize size = QImage(QString::fromStdString(out)).size();
+    EXPECT_EQ(size.width(), 1200);
+    EXPECT_GT(size.height(), 10 * 140);
+    EXPECT_LT(size.height(), 10 * 140 + 120);
+}
+
+// Two files of one run 50 s apart at two rows a second: the line stops at
+// the end of the first and starts again at the second, with nothing drawn
+// between them.
+TEST(PlotProgram, DrawsNoLineAcrossAGap) {
+    TempFolder folder;
+    const std::string first = folder.Write("log_20261212101500.CSV", DataLogFile(0, 100, 0b11, true));
+    const std::string second = folder.Write("log_20261212101640.CSV", DataLogFile(200, 100, 0b11, true));
+    const std::string out = folder.path + "/gap.png";
+    const Outcome run = Plot("--png " + out + " --size 800x300 --columns 'Head temperature' " + first + " " + second);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const QImage image(QString::fromStdString(out));
+    ASSERT_FALSE(image.isNull());
+    // The columns of pixels the line's colour reaches, below the heading
+    // and the legend.
+    std::vector<bool> drawn(static_cast<std::size_t>(image.width()));
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 90; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).saturation() > 80) drawn[static_cast<std::size_t>(x)] = true;
+        }
+    }
+    const auto begin = std::find(drawn.begin(), drawn.end(), true);
+    const auto end = std::find(drawn.rbegin(), drawn.rend(), true).base();
+    ASSERT_LT(begin, end);
+    std::size_t longest = 0, run_ = 0;
+    for (auto it = begin; it != end; ++it) {
+        run_ = *it ? 0 : run_ + 1;
+        longest = std::max(longest, run_);
+    }
+    // The gap is half the span; a line across it would leave no blank run.
+    EXPECT_GT(longest, static_cast<std::size_t>(end - begin) / 3) << longest << " of " << (end - begin);
+}
+
+// A picture for a service record: the title and the run above the charts,
+// and on stderr what the window's status line would say.
+TEST(PlotProgram, PutsTheTitleAndTheRunInThePictureAndTheStatusOnStderr) {
+    TempFolder folder;
+    std::string bytes = DataLogFile(0, 20, 0b11, false);
+    bytes.resize(bytes.size() - 30);  // the last row cut short
+    const std::string log = folder.Write("log_20261212101500.CSV", bytes);
+    const std::string plain = folder.path + "/plain.png", titled = folder.path + "/titled.png";
+    const Outcome a = Plot("--png " + plain + " --columns 'Rotation speed' " + log);
+    const Outcome b = Plot("--png " + titled + " --title 'Unit 4711, after the service' --columns 'Rotation speed' " + log);
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+    for (const Outcome* o : {&a, &b}) {
+        EXPECT_NE(o->output.find("zn84-plot: 19 rows over 0:09, 1 rows cut short or unreadable skipped"),
+                  std::string::npos)
+            << o->output;
+        EXPECT_NE(o->output.find("lifetime totals: Total operating time 111:06:40"), std::string::npos) << o->output;
+    }
+    const QImage withTitle(QString::fromStdString(titled)), without(QString::fromStdString(plain));
+    // The title takes a line of its own above the date and the file names.
+    EXPECT_GT(withTitle.height(), without.height() + 10);
+    int dark = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < withTitle.width(); ++x) dark += qGray(withTitle.pixel(x, y)) < 100;
+    }
+    EXPECT_GT(dark, 100);
 }
 
 TEST(PlotProgram, SaysWhatIsWrongAndExitsNonZero) {
