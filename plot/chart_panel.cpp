@@ -346,10 +346,11 @@ void ChartPanel::Redraw() {
         view->yAxis->setRange(low, high);
         QCategoryAxis* x = view->xAxis;
         for (const QString& label : x->categoriesLabels()) x->remove(label);
-        x->setStartValue(from_);
+        // Just before the view, so that a tick on its left edge has a label.
+        x->setStartValue(from_ - (to_ - from_) * 1e-6);
         for (const TimeTick& tick : TimeTicks(from_, to_, originMs_, series_->clockIsWallTime,
                                               std::max(2, plotWidth / 110))) {
-            if (tick.seconds > from_) x->append(QString::fromStdString(tick.label), tick.seconds);
+            x->append(QString::fromStdString(tick.label), tick.seconds);
         }
         x->setRange(from_, to_);
     }
@@ -357,6 +358,19 @@ void ChartPanel::Redraw() {
     if (!alignPending_) {
         alignPending_ = true;
         QTimer::singleShot(0, this, [this] { AlignPlotAreas(); });
+    }
+}
+
+void ChartPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The points and the time labels fit the width: drawn again once the
+    // charts have their new size.
+    if (!redrawPending_) {
+        redrawPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            redrawPending_ = false;
+            if (series_) Redraw();
+        });
     }
 }
 

@@ -107,6 +107,9 @@ public:
 signals:
     void rangeChanged(double from, double to);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void Redraw();
     double DataEnd() const;
@@ -118,6 +121,7 @@ private:
     double originMs_ = 0;
     double from_ = 0, to_ = 1;
     bool alignPending_ = false;
+    bool redrawPending_ = false;
     bool following_ = false;
     int chartMinimumHeight_ = 140;
     bool all_ = true;  // the whole run is in view
