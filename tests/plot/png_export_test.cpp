@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 #include <set>
 #include <string>
@@ -156,6 +157,20 @@ TEST(PlotProgram, SaysWhatIsWrongAndExitsNonZero) {
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     }
+}
+
+// The menu entry must not offer zn84-plot for every CSV file: it refuses
+// all but the two monitor logs.
+TEST(PlotProgram, DesktopEntryClaimsNoFileType) {
+    std::ifstream entry(ZN84_SOURCE_DIR "/packaging/zn84-plot.desktop");
+    ASSERT_TRUE(entry);
+    std::string line;
+    bool exec = false;
+    while (std::getline(entry, line)) {
+        EXPECT_NE(line.rfind("MimeType=", 0), 0u) << line;
+        exec = exec || line.rfind("Exec=zn84-plot", 0) == 0;
+    }
+    EXPECT_TRUE(exec);
 }
 
 }  // namespace
