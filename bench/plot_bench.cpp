@@ -4,7 +4,9 @@
 //      whole `zn84-plot --png` processes, timed from start to exit;
 //  (b) CPU of `zn84-plot --follow` while the log grows by 2 rows a second;
 //  (c) zoom and pan on 360,000 rows: the time from a wheel step or a drag
-//      to the charts drawn again, in this process on the offscreen platform.
+//      to the charts drawn again, in this process on the offscreen platform;
+//  (d) a week of logging at 2 rows a second: 1,209,600 rows in 34 renewed
+//      files, to a PNG (time, peak memory) and zoomed and panned.
 // Usage: plot_bench [FOLLOW_SECONDS]   (default 30)
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -98,7 +101,7 @@ void Follow(const TempFolder& folder, int seconds) {
                 100.0 * cpu / wall, cpu, wall);
 }
 
-void ZoomAndPan(const std::vector<std::string>& files) {
+void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     zn84::plot::LoadResult run = zn84::plot::LoadLogs(files);
     zn84::plot::ChartPanel panel;
     panel.SetSeries(&run.series);
@@ -113,15 +116,25 @@ void ZoomAndPan(const std::vector<std::string>& files) {
     draw();
     const double end = panel.Seconds(run.series.rows - 1);
     std::vector<double> zoom, pan;
+    // From the whole run down to about a hundredth of it, where a drag of a
+    // tenth of the view is a pan.
     for (int i = 0; i < 20; ++i) {
         auto t = Clock::now();
         panel.ZoomAt(end * 0.4, 0.8);
         draw();
         zoom.push_back(Ms(Clock::now() - t));
     }
+    const double step = end * std::pow(0.8, 20) / 10;
     for (int i = 0; i < 20; ++i) {
         auto t = Clock::now();
-        panel.PanBy(i < 10 ? 60 : -60);
+        panel.PanBy(i < 10 ? step : -step);
+        draw();
+        pan.push_back(Ms(Clock::now() - t));
+    }
+    panel.ShowAll();
+    for (int i = 0; i < 10; ++i) {
+        auto t = Clock::now();
+        panel.PanBy(i < 5 ? end / 20 : -end / 20);
         draw();
         pan.push_back(Ms(Clock::now() - t));
     }
@@ -132,13 +145,13 @@ void ZoomAndPan(const std::vector<std::string>& files) {
         draw();
         zoom.push_back(Ms(Clock::now() - t));
     }
-    const auto report = [](const char* what, std::vector<double> v) {
+    const auto report = [rows](const char* what, std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        std::printf("%-30s median %6.1f ms, worst %6.1f ms per frame (%zu frames)\n", what, v[v.size() / 2], v.back(),
-                    v.size());
+        std::printf("%-30s median %6.1f ms, worst %6.1f ms per frame (%zu frames)\n",
+                    (std::string(what) + rows).c_str(), v[v.size() / 2], v.back(), v.size());
     };
-    report("zoom, 360,000 rows", zoom);
-    report("pan, 360,000 rows", pan);
+    report("zoom, ", zoom);
+    report("pan, ", pan);
 }
 
 }  // namespace
@@ -156,8 +169,22 @@ int main(int argc, char** argv) {
     }
     FirstPicture("one log, 36,000 rows", {run[0]}, folder.path + "/one.png");
     FirstPicture("ten renewed, 360,000 rows", run, folder.path + "/ten.png");
-    ZoomAndPan(run);
+    ZoomAndPan("360,000 rows", run);
     TempFolder live;
     Follow(live, followSeconds);
+
+    // A week: 33 full files and a last one of 21,600 rows, the running count
+    // going on across them as the dialog writes it.
+    TempFolder week;
+    std::vector<std::string> weekFiles;
+    constexpr std::uint32_t kWeekRows = 7 * 24 * 3600 * 2;
+    for (std::uint32_t first = 0, f = 0; first < kWeekRows; first += 36000, ++f) {
+        char name[64];
+        std::snprintf(name, sizeof name, "log_week_%02u.CSV", f);
+        weekFiles.push_back(week.Write(name, DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true)));
+    }
+    std::printf("(a week: %zu files, %u rows)\n", weekFiles.size(), kWeekRows);
+    FirstPicture("a week, 1,209,600 rows", weekFiles, week.path + "/week.png");
+    ZoomAndPan("1,209,600 rows", weekFiles);
     return 0;
 }

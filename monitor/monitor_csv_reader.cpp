@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "monitor/monitor_record.h"
 
@@ -97,6 +98,34 @@ bool ParseHms(std::string_view text, double& seconds) {
 bool ParseLogNumber(std::string_view text, double& value) {
     text = Trim(text);
     if (text.empty()) return false;
+    // What both logs write -- a sign, up to 15 digits, maybe a point and
+    // decimals -- read directly: a week of rows holds 23 million of them.
+    // The quotient of two exact integers is the double nearest the text,
+    // as from_chars would give it.
+    {
+        std::size_t i = text.front() == '-' ? 1 : 0;
+        std::int64_t digits = 0;
+        int count = 0, decimals = -1;
+        for (; i < text.size() && count <= 15; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + (c - '0');
+                ++count;
+                if (decimals >= 0) ++decimals;
+            } else if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == text.size() && count > 0 && count <= 15 && decimals != 0) {
+            static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            value = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+            if (text.front() == '-') value = -value;
+            return true;
+        }
+    }
     if (text.front() == '+') text.remove_prefix(1);
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);

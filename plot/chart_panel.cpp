@@ -164,6 +164,7 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayo
 void ChartPanel::SetSeries(const LogSeries* series, const std::set<std::string>& hidden) {
     series_ = series;
     seconds_.clear();
+    summaries_.clear();
     originMs_ = series_ && series_->rows ? series_->timeMs.front() : 0;
     visible_.clear();
     if (series_) {
@@ -304,6 +305,8 @@ double ChartPanel::ValueAt(int column, double x) const {
 }
 
 void ChartPanel::Redraw() {
+    // A hidden panel has no widths to fit yet; showing it draws it.
+    if (!isVisible()) return;
     for (ChartView* view : views_) {
         // One lowest-highest pair per two pixels: finer than that a line
         // looks no different, and Qt Charts' cost grows with every point.
@@ -321,7 +324,9 @@ void ChartPanel::Redraw() {
         for (std::size_t k = 0; k < view->lines.size(); ++k) {
             const LogColumn& c = series_->columns[static_cast<std::size_t>(view->lines[k].column)];
             whole = whole && IsWholeNumber(c) && Scale(c) == 1.0;
-            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps);
+            auto& blocks = summaries_[view->lines[k].column];
+            SummariseBlocks(c.values, blocks);
+            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps, &blocks);
             for (const Point& p : points) {
                 if (p.x >= from_ && p.x <= to_) {
                     low = std::min(low, p.y);
@@ -361,8 +366,17 @@ void ChartPanel::Redraw() {
     }
 }
 
+void ChartPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RedrawLater();
+}
+
 void ChartPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    RedrawLater();
+}
+
+void ChartPanel::RedrawLater() {
     // The points and the time labels fit the width: drawn again once the
     // charts have their new size.
     if (!redrawPending_) {

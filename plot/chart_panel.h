@@ -109,9 +109,11 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Redraw();
+    void RedrawLater();
     double DataEnd() const;
 
     const LogSeries* series_ = nullptr;
@@ -129,6 +131,7 @@ private:
     bool cursorShown_ = false;
     std::vector<double> seconds_;  // time axis of each row, kept as it grows
     std::vector<std::size_t> gaps_;  // rows after which nothing was measured for a while
+    std::map<int, std::vector<BlockSummary>> summaries_;  // of each drawn column, kept as it grows
 };
 
 }  // namespace zn84::plot

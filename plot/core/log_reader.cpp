@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "monitor/data_log.h"
@@ -196,9 +199,11 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
         }
         return true;
     }
+    // Looked for once per block, not once per line: a block holds hundreds
+    // of lines.
+    std::size_t nul = bytes.find('\0');
     while (!bytes.empty()) {
         const std::size_t nl = bytes.find('\n');
-        const std::size_t nul = bytes.find('\0');
         if (nul != std::string_view::npos && (nl == std::string_view::npos || nul < nl)) {
             // The data log's end mark: what comes before it on its line was
             // cut short by whatever stopped the writer.
@@ -231,6 +236,7 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
         }
         if (!ok) return false;
         bytes.remove_prefix(nl + 1);
+        if (nul != std::string_view::npos) nul -= nl + 1;
     }
     return true;
 }
@@ -505,7 +511,36 @@ struct FileKey {
     std::string path;
     double time = 0;
     double count = 0;
+    std::size_t rows = 0;  // expected
 };
+
+// Appends the rows of `in` (one file's) to `out`, column by column as the
+// quantities match, as if they had been read into `out` row by row.
+void JoinSeries(LogSeries& out, LogSeries& in) {
+    std::vector<int> map;
+    for (const LogColumn& c : in.columns) map.push_back(ColumnFor(out, c.field, c.name, c.unit, c.named));
+    std::vector<bool> filled(out.columns.size(), false);
+    for (std::size_t i = 0; i < in.columns.size(); ++i) {
+        auto& values = out.columns[static_cast<std::size_t>(map[i])].values;
+        values.insert(values.end(), in.columns[i].values.begin(), in.columns[i].values.end());
+        filled[static_cast<std::size_t>(map[i])] = true;
+        std::vector<double>().swap(in.columns[i].values);
+    }
+    for (std::size_t c = 0; c < out.columns.size(); ++c) {
+        if (!filled[c]) out.columns[c].values.insert(out.columns[c].values.end(), in.rows, kNaN);
+    }
+    out.pcTimeMs.insert(out.pcTimeMs.end(), in.pcTimeMs.begin(), in.pcTimeMs.end());
+    if (out.clockIsWallTime && !in.clockIsWallTime) {
+        out.clockIsWallTime = false;
+        out.timeMs = out.pcTimeMs;
+    } else {
+        const auto& times = out.clockIsWallTime ? in.timeMs : in.pcTimeMs;
+        out.timeMs.insert(out.timeMs.end(), times.begin(), times.end());
+    }
+    out.rows += in.rows;
+    out.skippedRows += in.skippedRows;
+    out.notes.insert(out.notes.end(), in.notes.begin(), in.notes.end());
+}
 
 }  // namespace
 
@@ -522,31 +557,78 @@ LoadResult LoadLogs(const std::vector<std::string>& paths) {
         LogSeries first;
         LogError error;
         ReadFile(path, probe, first, error, kProbe);
-        FileKey key{path, 0, 0};
+        FileKey key{path, 0, 0, 0};
         if (first.rows > 0) key.time = first.clockIsWallTime ? first.timeMs.front() : 0;
         key.count = probe.firstCount();
-        keys.push_back(key);
         // The rows of the first block, scaled to the file's size.
         std::error_code ec;
         const auto size = static_cast<double>(std::filesystem::file_size(path, ec));
-        if (!ec && size > 0) expectedRows += static_cast<double>(first.rows) * std::max(1.0, size / kProbe);
+        if (!ec && size > 0) key.rows = static_cast<std::size_t>(first.rows * std::max(1.0, size / kProbe) * 1.02) + 64;
+        expectedRows += static_cast<double>(key.rows);
+        keys.push_back(key);
     }
-    result.series.Reserve(static_cast<std::size_t>(expectedRows * 1.02) + 64);
+    result.series.Reserve(static_cast<std::size_t>(expectedRows));
     std::stable_sort(keys.begin(), keys.end(), [](const FileKey& a, const FileKey& b) {
         return std::tie(a.time, a.count) < std::tie(b.time, b.count);
     });
-    for (const auto& key : keys) {
-        LogFileParser parser(key.path);
+    // The files are read a few at a time, each into a series of its own,
+    // and joined in order as soon as each is ready: a week of 34 files uses
+    // every core, and memory holds the joined run and a few files.
+    struct FileResult {
+        LogSeries series;
         LogError error;
-        const std::size_t before = result.series.rows;
-        if (ReadFile(key.path, parser, result.series, error)) {
-            result.series.files.push_back(key.path);
-        } else {
-            if (error.file.empty()) error.file = key.path;
-            result.errors.push_back(error);
-            if (result.series.rows != before) result.series.files.push_back(key.path);
+        bool ok = false;
+        bool done = false;
+    };
+    std::vector<FileResult> results(keys.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, joined = 0;
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const auto work = [&] {
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return next >= keys.size() || next < joined + 2 * workers; });
+                if (next >= keys.size()) return;
+                k = next++;
+            }
+            FileResult r;
+            r.series.Reserve(keys[k].rows);
+            LogFileParser parser(keys[k].path);
+            r.ok = ReadFile(keys[k].path, parser, r.series, r.error);
+            r.done = true;
+            {
+                std::lock_guard lock(mutex);
+                results[k] = std::move(r);
+            }
+            changed.notify_all();
         }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < std::min(workers, keys.size()); ++w) threads.emplace_back(work);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        FileResult r;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return results[k].done; });
+            r = std::move(results[k]);
+            results[k] = FileResult{};
+        }
+        JoinSeries(result.series, r.series);
+        if (!r.ok) {
+            if (r.error.file.empty()) r.error.file = keys[k].path;
+            result.errors.push_back(r.error);
+        }
+        if (r.ok || r.series.rows != 0) result.series.files.push_back(keys[k].path);
+        {
+            std::lock_guard lock(mutex);
+            joined = k + 1;
+        }
+        changed.notify_all();
     }
+    for (auto& t : threads) t.join();
     // An estimate far off (rows skipped, a file of another format) gives
     // its room back; one vector at a time, so the copy costs little.
     LogSeries& s = result.series;

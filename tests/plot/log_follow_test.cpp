@@ -89,6 +89,22 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
     EXPECT_EQ(all.back().x, x.back());
     for (std::size_t i = 1; i < all.size(); ++i) ASSERT_LE(all[i - 1].x, all[i].x);
 
+    // The block summaries change the cost, never the points: whole run,
+    // a slice, edges inside blocks, a column cut short after a partial block.
+    std::vector<BlockSummary> blocks;
+    SummariseBlocks(y, blocks);
+    EXPECT_EQ(blocks.size(), y.size() / kSummaryBlock);
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{0, x.back()}, {1000.3, 90000.7}, {61717, 61730}}) {
+        SCOPED_TRACE(from);
+        const auto plain = Decimate(x, y, from, to, buckets);
+        const auto quick = Decimate(x, y, from, to, buckets, 1.0, {}, &blocks);
+        ASSERT_EQ(plain.size(), quick.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(plain[i].x, quick[i].x) << i;
+            ASSERT_EQ(plain[i].y, quick[i].y) << i;
+        }
+    }
+
     // Zoomed in: every row in view, plus one each side so the line reaches the edges.
     const auto near = Decimate(x, y, 1000.25, 1010, buckets, 2.0);
     ASSERT_EQ(near.size(), 22u);

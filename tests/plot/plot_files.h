@@ -53,9 +53,12 @@ inline MonitorRecord SampleRecord(std::uint32_t row) {
 
 // One data-log row as WriteDataLogRow puts it in the file.
 inline std::string DataLogRow(std::uint32_t count, std::bitset<kSensorCount> sensors) {
-    const std::uint32_t ms = 36'900'000u + count * 500u;  // 10:15:00.000 onwards, twice a second
-    const platform::LocalTime t{2026, 12, 12, static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
-                                static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+    // 12 December 2026 10:15:00.000 onwards, twice a second, on into the
+    // next days (a week stays in December).
+    const std::uint32_t ms = 36'900'000u + count * 500u;
+    const platform::LocalTime t{2026, 12, 12 + static_cast<int>(ms / 86'400'000), static_cast<int>(ms / 3'600'000 % 24),
+                                static_cast<int>(ms / 60'000 % 60), static_cast<int>(ms / 1000 % 60),
+                                static_cast<int>(ms % 1000)};
     return LogRowPrefix(t, static_cast<std::int32_t>(count % kLogRowsPerFile), count, 1'000'000u + count * 500u) +
            RenderMonitorRecord(SampleRecord(count), sensors, 0).sampleValues + "\r\n";
 }
