@@ -14,6 +14,7 @@
 #include "plot/chart_panel.h"
 #include "plot/core/run_summary.h"
 #include "plot/plot_window.h"
+#include "zn84/version.h"
 
 namespace {
 
