@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QImage>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,10 +59,12 @@ void FirstPicture(const char* what, const std::vector<std::string>& files, const
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double ms = Ms(Clock::now() - start);
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !QImage(QString::fromStdString(out)).isNull();
-    std::printf("%-30s %8.0f ms to the PNG, peak RSS %6.1f MB, CPU %.0f ms%s\n", what, ms, usage.ru_maxrss / 1024.0,
-                usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
-                    usage.ru_stime.tv_usec / 1e3,
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                    !QImage(QString::fromStdString(out)).isNull();
+    std::printf("%-30s %8.0f ms to the PNG, peak RSS %6.1f MB, CPU %.0f ms%s\n", what, ms,
+                usage.ru_maxrss / 1024.0,
+                usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+                    usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3,
                 ok ? "" : "  (FAILED)");
 }
 
@@ -82,10 +83,12 @@ double CpuSeconds(pid_t pid) {
 
 void Follow(const TempFolder& folder, int seconds) {
     // A log as the dialog has it after a while: 3,600 rows, still open.
-    const std::string path = folder.Write("log_20261212101500.CSV", DataLogFile(0, 3600, 0b11, false));
+    const std::string path =
+        folder.Write("log_20261212101500.CSV", DataLogFile(0, 3600, 0b11, false));
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const pid_t pid = Spawn({ZN84_PLOT_PATH, "--follow", path});
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // start-up and the first read are not follow
+    std::this_thread::sleep_for(
+        std::chrono::seconds(3));  // start-up and the first read are not follow
     const double before = CpuSeconds(pid);
     const auto start = Clock::now();
     std::uint32_t row = 3600;
@@ -97,8 +100,8 @@ void Follow(const TempFolder& folder, int seconds) {
     const double wall = Ms(Clock::now() - start) / 1000.0;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("follow, 2 rows/s for %d s        %.2f %% of a core (%.2f s CPU in %.1f s)\n", seconds,
-                100.0 * cpu / wall, cpu, wall);
+    std::printf("follow, 2 rows/s for %d s        %.2f %% of a core (%.2f s CPU in %.1f s)\n",
+                seconds, 100.0 * cpu / wall, cpu, wall);
 }
 
 void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
@@ -167,8 +170,8 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "log_2026121210%02u00.CSV", f);
         run.push_back(folder.Write(name, DataLogFile(f * 36000, 36000, 0b11, true)));
     }
-    FirstPicture("one log, 36,000 rows", {run[0]}, folder.path + "/one.png");
-    FirstPicture("ten renewed, 360,000 rows", run, folder.path + "/ten.png");
+    FirstPicture("one log, 36,000 rows", {run[0]}, folder.Path() + "/one.png");
+    FirstPicture("ten renewed, 360,000 rows", run, folder.Path() + "/ten.png");
     ZoomAndPan("360,000 rows", run);
     TempFolder live;
     Follow(live, followSeconds);
@@ -181,10 +184,11 @@ int main(int argc, char** argv) {
     for (std::uint32_t first = 0, f = 0; first < kWeekRows; first += 36000, ++f) {
         char name[64];
         std::snprintf(name, sizeof name, "log_week_%02u.CSV", f);
-        weekFiles.push_back(week.Write(name, DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true)));
+        weekFiles.push_back(
+            week.Write(name, DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true)));
     }
     std::printf("(a week: %zu files, %u rows)\n", weekFiles.size(), kWeekRows);
-    FirstPicture("a week, 1,209,600 rows", weekFiles, week.path + "/week.png");
+    FirstPicture("a week, 1,209,600 rows", weekFiles, week.Path() + "/week.png");
     ZoomAndPan("1,209,600 rows", weekFiles);
     return 0;
 }

@@ -31,7 +31,8 @@ long long DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153u * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2u) / 5u + static_cast<unsigned>(d) - 1u;
+    const unsigned doy = (153u * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2u) / 5u +
+                         static_cast<unsigned>(d) - 1u;
     const unsigned doe = yoe * 365u + yoe / 4u - yoe / 100u + doy;
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
@@ -58,17 +59,19 @@ int FieldOf(const std::string& name, const std::string& unit) {
 }  // namespace
 
 bool WallClockMs(int y, int mo, int d, int h, int mi, int s, int ms, double& out) {
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60 ||
-        ms < 0 || ms > 999) {
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+        s > 60 || ms < 0 || ms > 999) {
         return false;
     }
-    out = static_cast<double>(DaysFromCivil(y, mo, d)) * 86400000.0 + h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms;
+    out = static_cast<double>(DaysFromCivil(y, mo, d)) * 86400000.0 + h * 3600000.0 + mi * 60000.0 +
+          s * 1000.0 + ms;
     return true;
 }
 
 bool ParseMonitorCsvTime(std::string_view t, double& wallMs) {
     int y, mo, d, h, mi, s, ms;
-    if (t.size() < 23 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != '.') {
+    if (t.size() < 23 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+        t[16] != ':' || t[19] != '.') {
         return false;
     }
     if (!ParseDigits(t.substr(0, 4), 4, y) || !ParseDigits(t.substr(5, 2), 2, mo) ||
@@ -119,7 +122,7 @@ bool ParseLogNumber(std::string_view text, double& value) {
             }
         }
         if (i == text.size() && count > 0 && count <= 15 && decimals != 0) {
-            static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+            static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             value = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
             if (text.front() == '-') value = -value;
@@ -167,7 +170,8 @@ bool MonitorCsvReader::ReadHeader(std::string_view line) {
             return false;
         }
         column.field = FieldOf(column.name, column.unit);
-        if (column.field >= 0) column.name = kMonitorFields[static_cast<std::size_t>(column.field)].name;
+        if (column.field >= 0)
+            column.name = kMonitorFields[static_cast<std::size_t>(column.field)].name;
         columns_.push_back(std::move(column));
     }
     return true;

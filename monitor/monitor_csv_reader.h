@@ -16,7 +16,7 @@ struct MonitorCsvColumn {
 };
 
 class MonitorCsvReader {
-public:
+  public:
     // The first line, its line end removed. False when it is not a header
     // zn84ctl writes: "time" first, and every other column "Name [unit]".
     bool ReadHeader(std::string_view line);
@@ -25,9 +25,10 @@ public:
     // One row, its line end removed. `wallMs` gets the time column as a wall
     // clock (read as if it were UTC, so no time zone moves it), `values` one
     // number per column (seconds for h:m:s). False with `error` saying why.
-    bool ReadRow(std::string_view line, double& wallMs, std::vector<double>& values, std::string& error) const;
+    bool ReadRow(std::string_view line, double& wallMs, std::vector<double>& values,
+                 std::string& error) const;
 
-private:
+  private:
     std::vector<MonitorCsvColumn> columns_;
 };
 
@@ -39,7 +40,8 @@ std::vector<std::string> SplitCsvLine(std::string_view line);
 bool ParseMonitorCsvTime(std::string_view text, double& wallMs);
 
 // Milliseconds since 1970 of a civil date and time; false if out of range.
-bool WallClockMs(int year, int month, int day, int hour, int minute, int second, int ms, double& out);
+bool WallClockMs(int year, int month, int day, int hour, int minute, int second, int ms,
+                 double& out);
 
 // Seconds of "h : m : s" (the dialog) or "h:m:s" (zn84ctl); false if it is not one.
 bool ParseHms(std::string_view text, double& seconds);

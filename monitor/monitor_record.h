@@ -41,8 +41,8 @@ inline constexpr std::size_t kMonitorGroupCount = 12;
 std::string_view MonitorGroupName(MonitorGroup group);
 
 struct MonitorField {
-    std::string_view label;   // in the monitor box, before its TAB; empty for the summary fields
-    int digits;               // 4 (signed 16-bit) or 8 (unsigned 32-bit)
+    std::string_view label;  // in the monitor box, before its TAB; empty for the summary fields
+    int digits;              // 4 (signed 16-bit) or 8 (unsigned 32-bit)
     ValueForm form;
     std::string_view suffix;  // after the value in the monitor box (Latin-1 bytes)
     int sensorBox;            // the check box that selects it, 0 when always shown
@@ -76,7 +76,7 @@ std::string MonitorValueText(const MonitorRecord& record, std::size_t index);
 
 // Everything one sample puts on screen and into the log.
 struct MonitorView {
-    std::string monitorText;  // the monitor box, Latin-1 bytes, CR LF line ends
+    std::string monitorText;               // the monitor box, Latin-1 bytes, CR LF line ends
     std::array<std::string, 4> summaries;  // for 1066, 1067, 1065, 1064, in that order
     std::array<int, 4> summaryBoxes{};
     std::string sampleValues;  // each shown value and ",", for the log row

@@ -2,17 +2,16 @@
 
 #include <QCategoryAxis>
 #include <QChart>
-#include <QLegendMarker>
 #include <QGraphicsLayout>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QValueAxis>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,10 +23,11 @@ namespace zn84::plot {
 namespace {
 
 // Colours that stay apart on white, in column order.
-const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
-                           QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                           QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0x7f, 0x7f, 0x7f),
-                           QColor(0xbc, 0xbd, 0x22)};
+const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
+                           QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
+                           QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                           QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
+                           QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22)};
 
 // 1, 2 or 5 times a power of ten, at least `raw`.
 double NiceStep(double raw) {
@@ -41,7 +41,8 @@ double NiceStep(double raw) {
 
 // Lines of one chart that lie on top of each other (throttle in and out)
 // stay both in sight: the first solid and wide, the next dashed over it.
-const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                Qt::DashDotDotLine};
 
 // A view with more gaps than this joins the rest into its last segment.
 constexpr std::size_t kMostSegments = 200;
@@ -83,7 +84,8 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
         // The time under the mouse stays under it.
         panel_->PanBy(dragFrom_ - x);
     } else {
-        panel_->SetCursor(x, chart()->plotArea().contains(mapToScene(event->pos()) - chart()->pos()));
+        panel_->SetCursor(x,
+                          chart()->plotArea().contains(mapToScene(event->pos()) - chart()->pos()));
     }
     event->accept();
 }
@@ -104,17 +106,20 @@ void ChartView::drawForeground(QPainter* painter, const QRectF&) {
     const double x = panel_->cursor();
     if (x < xAxis->min() || x > xAxis->max()) return;
     const QRectF area = chart()->plotArea().translated(chart()->pos());
-    const double px = area.left() + (x - xAxis->min()) / (xAxis->max() - xAxis->min()) * area.width();
+    const double px =
+        area.left() + (x - xAxis->min()) / (xAxis->max() - xAxis->min()) * area.width();
     painter->save();
     painter->setPen(QPen(QColor(0, 0, 0, 160), 1, Qt::DashLine));
     painter->drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
     QStringList text;
-    text << QString::fromStdString(panel_->series()->clockIsWallTime ? DateTimeText(panel_->origin() + x * 1000)
-                                                                      : SpanText(x));
+    text << QString::fromStdString(panel_->series()->clockIsWallTime
+                                       ? DateTimeText(panel_->origin() + x * 1000)
+                                       : SpanText(x));
     for (const auto& entry : lines) {
         const LogColumn& c = panel_->Column(entry.column);
         const double v = panel_->ValueAt(entry.column, x) * ChartPanel::Scale(c);
-        text << ChartPanel::DrawnTitle(c) + ": " + (std::isnan(v) ? QString("-") : QString::number(v, 'g', 6));
+        text << ChartPanel::DrawnTitle(c) + ": " +
+                    (std::isnan(v) ? QString("-") : QString::number(v, 'g', 6));
     }
     const QFontMetrics metrics(painter->font());
     int width = 0;
@@ -147,7 +152,8 @@ void ChartView::SetPoints(std::size_t index, const std::vector<Point>& points) {
         segment->attachAxis(xAxis);
         segment->attachAxis(yAxis);
         if (!line.segments.empty()) {
-            for (QLegendMarker* marker : chart()->legend()->markers(segment)) marker->setVisible(false);
+            for (QLegendMarker* marker : chart()->legend()->markers(segment))
+                marker->setVisible(false);
         }
         line.segments.push_back(segment);
     }
@@ -197,9 +203,13 @@ QString ChartPanel::DrawnTitle(const LogColumn& column) {
     return QString::fromStdString(column.Title());
 }
 
-double ChartPanel::Seconds(std::size_t row) const { return (series_->timeMs[row] - originMs_) / 1000.0; }
+double ChartPanel::Seconds(std::size_t row) const {
+    return (series_->timeMs[row] - originMs_) / 1000.0;
+}
 
-double ChartPanel::DataEnd() const { return seconds_.empty() ? 1.0 : std::max(seconds_.back(), 1.0); }
+double ChartPanel::DataEnd() const {
+    return seconds_.empty() ? 1.0 : std::max(seconds_.back(), 1.0);
+}
 
 void ChartPanel::Rebuild() {
     for (ChartView* view : views_) {
@@ -326,7 +336,8 @@ void ChartPanel::Redraw() {
             whole = whole && IsWholeNumber(c) && Scale(c) == 1.0;
             auto& blocks = summaries_[view->lines[k].column];
             SummariseBlocks(c.values, blocks);
-            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps, &blocks);
+            const auto points =
+                Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps, &blocks);
             for (const Point& p : points) {
                 if (p.x >= from_ && p.x <= to_) {
                     low = std::min(low, p.y);

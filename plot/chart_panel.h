@@ -5,7 +5,6 @@
 #include <QChartView>
 #include <QPen>
 #include <QWidget>
-
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +25,7 @@ class ChartPanel;
 
 class ChartView : public QChartView {
     Q_OBJECT
-public:
+  public:
     ChartView(ChartPanel* panel, QChart* chart);
     // Every chart has its own time labels: in a window that scrolls, the
     // lowest chart's are often out of view.
@@ -43,7 +42,7 @@ public:
     // Draws `points` (breaks included) as the segments of line `index`.
     void SetPoints(std::size_t index, const std::vector<Point>& points);
 
-protected:
+  protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -51,7 +50,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
-private:
+  private:
     double ValueAt(const QPoint& pos) const;
     ChartPanel* panel_;
     bool dragging_ = false;
@@ -60,13 +59,14 @@ private:
 
 class ChartPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ChartPanel(QWidget* parent = nullptr);
 
     // The series stays the caller's; it may grow (follow) between calls.
     // Every column is shown except those titled in `hidden` (by default
     // the lifetime totals).
-    void SetSeries(const LogSeries* series, const std::set<std::string>& hidden = DefaultHiddenTitles());
+    void SetSeries(const LogSeries* series,
+                   const std::set<std::string>& hidden = DefaultHiddenTitles());
     void SetColumnVisible(int column, bool visible);
     bool ColumnVisible(int column) const { return visible_.count(column) != 0; }
     // Charts for the visible columns, anew.
@@ -91,7 +91,9 @@ public:
     bool cursorShown() const { return cursorShown_; }
 
     double Seconds(std::size_t row) const;
-    const LogColumn& Column(int column) const { return series_->columns[static_cast<std::size_t>(column)]; }
+    const LogColumn& Column(int column) const {
+        return series_->columns[static_cast<std::size_t>(column)];
+    }
     int chartCount() const { return static_cast<int>(views_.size()); }
     double origin() const { return originMs_; }
     const LogSeries* series() const { return series_; }
@@ -104,14 +106,14 @@ public:
     // Lines up the plot areas; done by itself after every redraw.
     void AlignPlotAreas();
 
-signals:
+  signals:
     void rangeChanged(double from, double to);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void Redraw();
     void RedrawLater();
     double DataEnd() const;
@@ -129,7 +131,7 @@ private:
     bool all_ = true;  // the whole run is in view
     double cursor_ = 0;
     bool cursorShown_ = false;
-    std::vector<double> seconds_;  // time axis of each row, kept as it grows
+    std::vector<double> seconds_;    // time axis of each row, kept as it grows
     std::vector<std::size_t> gaps_;  // rows after which nothing was measured for a while
     std::map<int, std::vector<BlockSummary>> summaries_;  // of each drawn column, kept as it grows
 };

@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "plot/chart_panel.h"
@@ -52,7 +51,8 @@ PlotWindow::PlotWindow() {
     emptyHint_ = new QLabel(
         "<p style='font-size:large'><b>No log open</b></p>"
         "<p>Open a data log (<tt>log_*.CSV</tt>) or a <tt>zn84ctl monitor --csv</tt> file with<br>"
-        "<b>File &gt; Open files...</b> (Ctrl+O), a folder of logs with <b>File &gt; Open a folder...</b>,<br>"
+        "<b>File &gt; Open files...</b> (Ctrl+O), a folder of logs with <b>File &gt; Open a "
+        "folder...</b>,<br>"
         "or drop files or a folder on this window.</p>"
         "<p>The files of one run, renewed every 36,000 rows, are joined in order.</p>",
         pages_);
@@ -116,7 +116,8 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
         if (follow && !result.series.files.empty()) {
             // Read all but the newest file at once; the newest is followed.
             followed = result.series.files.back();
-            std::vector<std::string> rest(result.series.files.begin(), result.series.files.end() - 1);
+            std::vector<std::string> rest(result.series.files.begin(),
+                                          result.series.files.end() - 1);
             result = rest.empty() ? LoadResult{} : LoadLogs(rest);
         }
         series_ = std::move(result.series);
@@ -124,7 +125,8 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
     }
     if (!followed.empty()) {
         follower_ = std::make_unique<LogFollower>(followed);
-        if (!follower_->Poll(series_)) problems << QString::fromStdString(follower_->error().Text());
+        if (!follower_->Poll(series_))
+            problems << QString::fromStdString(follower_->error().Text());
         series_.files.push_back(followed);
         followTimer_.start();
     }
@@ -137,7 +139,8 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
     shownColumns_ = series_.columns.size();
     UpdateStatus();
     if (!problems.isEmpty() && !quiet) {
-        QMessageBox::warning(this, "zn84-plot", "Some files could not be read:\n\n" + problems.join('\n'));
+        QMessageBox::warning(this, "zn84-plot",
+                             "Some files could not be read:\n\n" + problems.join('\n'));
     }
     return problems;
 }
@@ -159,7 +162,8 @@ void PlotWindow::PollFollowed() {
     const std::string before = follower_->path();
     if (!follower_->Poll(series_)) {
         followTimer_.stop();
-        statusBar()->showMessage("Follow stopped: " + QString::fromStdString(follower_->error().Text()));
+        statusBar()->showMessage("Follow stopped: " +
+                                 QString::fromStdString(follower_->error().Text()));
         return;
     }
     if (series_.rows == shownRows_ && follower_->path() == before) return;
@@ -182,13 +186,15 @@ void PlotWindow::FillColumnList() {
         const LogColumn& c = series_.columns[i];
         auto* item = new QListWidgetItem(QString::fromStdString(c.Title()), list_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(panel_->ColumnVisible(static_cast<int>(i)) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(panel_->ColumnVisible(static_cast<int>(i)) ? Qt::Checked
+                                                                       : Qt::Unchecked);
         item->setData(Qt::UserRole, static_cast<int>(i));
         if (!c.named) {
             QFont font = item->font();
             font.setItalic(true);
             item->setFont(font);
-            item->setToolTip("The file's header does not name this column: the sensor selection differed.");
+            item->setToolTip(
+                "The file's header does not name this column: the sensor selection differed.");
         }
     }
 }
@@ -199,11 +205,13 @@ void PlotWindow::UpdateStatus() {
     QString title = "zn84-plot";
     if (!series_.files.empty()) {
         title += " - " + QString::fromStdString(FileNamesText(series_.files, 2)) +
-                 QString(" - %1 rows, ").arg(series_.rows) + QString::fromStdString(RunPeriodText(series_));
+                 QString(" - %1 rows, ").arg(series_.rows) +
+                 QString::fromStdString(RunPeriodText(series_));
     }
     if (follower_) title += " (following)";
     setWindowTitle(title);
-    statusBar()->showMessage(series_.files.empty() ? QString() : QString::fromStdString(StatusText(series_)));
+    statusBar()->showMessage(series_.files.empty() ? QString()
+                                                   : QString::fromStdString(StatusText(series_)));
 }
 
 void PlotWindow::OpenDialog(bool folder) {
@@ -212,15 +220,18 @@ void PlotWindow::OpenDialog(bool folder) {
         const QString dir = QFileDialog::getExistingDirectory(this, "Open a folder of logs");
         if (!dir.isEmpty()) paths << dir;
     } else {
-        paths = QFileDialog::getOpenFileNames(this, "Open monitor logs", QString(), "Monitor logs (*.CSV *.csv);;All files (*)");
+        paths = QFileDialog::getOpenFileNames(this, "Open monitor logs", QString(),
+                                              "Monitor logs (*.CSV *.csv);;All files (*)");
     }
     if (!paths.isEmpty()) Open(paths, false);
 }
 
 void PlotWindow::ExportDialog() {
-    const QString out = QFileDialog::getSaveFileName(this, "Export PNG", "plot.png", "PNG images (*.png)");
+    const QString out =
+        QFileDialog::getSaveFileName(this, "Export PNG", "plot.png", "PNG images (*.png)");
     if (out.isEmpty()) return;
-    if (!panel_->grab().save(out, "PNG")) QMessageBox::warning(this, "zn84-plot", "Could not write " + out);
+    if (!panel_->grab().save(out, "PNG"))
+        QMessageBox::warning(this, "zn84-plot", "Could not write " + out);
 }
 
 void PlotWindow::dragEnterEvent(QDragEnterEvent* event) {

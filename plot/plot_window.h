@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -24,7 +23,7 @@ class ChartPanel;
 
 class PlotWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     PlotWindow();
     ~PlotWindow() override;
 
@@ -39,11 +38,11 @@ public:
     const LogSeries& series() const { return series_; }
     ChartPanel* panel() const { return panel_; }
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void OpenDialog(bool folder);
     void ExportDialog();
     void FillColumnList();

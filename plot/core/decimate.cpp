@@ -20,14 +20,17 @@ void SummariseBlocks(const std::vector<double>& y, std::vector<BlockSummary>& bl
     }
 }
 
-std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0, double x1,
-                            int buckets, double scale, const std::vector<std::size_t>& gaps,
+std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0,
+                            double x1, int buckets, double scale,
+                            const std::vector<std::size_t>& gaps,
                             const std::vector<BlockSummary>* blocks) {
     std::vector<Point> out;
     const std::size_t n = std::min(x.size(), y.size());
     if (n == 0 || buckets < 1 || !(x1 > x0)) return out;
-    auto first = static_cast<std::size_t>(std::lower_bound(x.begin(), x.begin() + static_cast<long>(n), x0) - x.begin());
-    auto last = static_cast<std::size_t>(std::upper_bound(x.begin(), x.begin() + static_cast<long>(n), x1) - x.begin());
+    auto first = static_cast<std::size_t>(
+        std::lower_bound(x.begin(), x.begin() + static_cast<long>(n), x0) - x.begin());
+    auto last = static_cast<std::size_t>(
+        std::upper_bound(x.begin(), x.begin() + static_cast<long>(n), x1) - x.begin());
     if (first > 0) --first;
     if (last < n) ++last;
     // Points come in row order; a gap row between the last one added and
@@ -37,7 +40,8 @@ std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<doub
     const auto add = [&](std::size_t i) {
         if (std::isnan(y[i])) return;
         bool broken = false;
-        for (; gap != gaps.end() && *gap < i; ++gap) broken = broken || (previous != n && *gap >= previous);
+        for (; gap != gaps.end() && *gap < i; ++gap)
+            broken = broken || (previous != n && *gap >= previous);
         if (broken) out.push_back({NAN, NAN});
         out.push_back({x[i], y[i] * scale});
         previous = i;
@@ -58,7 +62,8 @@ std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<doub
         const double end = x0 + static_cast<double>(bucket + 1) * width;
         // The slice's rows end where x reaches the next slice or passes the
         // view; the first row always counts, so rounding never stalls.
-        const auto stop = std::min(std::lower_bound(at(i + 1), at(last), end), std::upper_bound(at(i + 1), at(last), x1));
+        const auto stop = std::min(std::lower_bound(at(i + 1), at(last), end),
+                                   std::upper_bound(at(i + 1), at(last), x1));
         const auto j = static_cast<std::size_t>(stop - x.begin());
         std::size_t lo = last, hi = last, firstValid = last, lastValid = last;
         const auto visit = [&](std::size_t k) {

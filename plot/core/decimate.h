@@ -25,8 +25,9 @@ inline bool IsBreak(const Point& p) { return p.x != p.x; }
 // With `blocks` (the column's summaries), a slice of many rows costs its
 // whole blocks' summaries instead of every row: a week in view stays quick.
 struct BlockSummary;
-std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0, double x1,
-                            int buckets, double scale = 1.0, const std::vector<std::size_t>& gaps = {},
+std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0,
+                            double x1, int buckets, double scale = 1.0,
+                            const std::vector<std::size_t>& gaps = {},
                             const std::vector<BlockSummary>* blocks = nullptr);
 
 // The first, lowest, highest and last value of each block of 64 rows.

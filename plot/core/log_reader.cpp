@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -59,9 +59,11 @@ bool ParseDigits(std::string_view text, std::size_t count, int& value) {
 // DATE "YYYYMMDD" and TIME "hhmmssmmm" of a data-log row.
 bool DataLogTime(std::string_view date, std::string_view time, double& out) {
     int y, md, hm, s, ms;
-    if (date.size() != 8 || !ParseDigits(date.substr(0, 4), 4, y) || !ParseDigits(date.substr(4), 4, md)) return false;
-    if (time.size() != 9 || !ParseDigits(time.substr(0, 4), 4, hm) || !ParseDigits(time.substr(4, 2), 2, s) ||
-        !ParseDigits(time.substr(6, 3), 3, ms)) {
+    if (date.size() != 8 || !ParseDigits(date.substr(0, 4), 4, y) ||
+        !ParseDigits(date.substr(4), 4, md))
+        return false;
+    if (time.size() != 9 || !ParseDigits(time.substr(0, 4), 4, hm) ||
+        !ParseDigits(time.substr(4, 2), 2, s) || !ParseDigits(time.substr(6, 3), 3, ms)) {
         return false;
     }
     return WallClockMs(y, md / 100, md % 100, hm / 100, hm % 100, s, ms, out);
@@ -102,7 +104,8 @@ bool IsHmsUnit(std::string_view unit) { return unit == "h:m:s"; }
 
 // The column of a field (or, for one the table does not know, of a name
 // and unit), made when the first row needs it.
-int ColumnFor(LogSeries& out, int field, const std::string& name, const std::string& unit, bool named) {
+int ColumnFor(LogSeries& out, int field, const std::string& name, const std::string& unit,
+              bool named) {
     LogColumn column;
     column.field = field;
     if (field >= 0) {
@@ -115,7 +118,8 @@ int ColumnFor(LogSeries& out, int field, const std::string& name, const std::str
     }
     for (std::size_t i = 0; i < out.columns.size(); ++i) {
         const LogColumn& c = out.columns[i];
-        if (field >= 0 ? c.field == field : (c.field < 0 && c.name == column.name && c.unit == column.unit)) {
+        if (field >= 0 ? c.field == field
+                       : (c.field < 0 && c.name == column.name && c.unit == column.unit)) {
             return static_cast<int>(i);
         }
     }
@@ -134,8 +138,9 @@ std::size_t EngineFieldCount() {
     return n;
 }
 std::size_t SummaryFieldCount() {
-    return static_cast<std::size_t>(std::count_if(kMonitorFields.begin(), kMonitorFields.end(),
-                                                  [](const MonitorField& f) { return f.summaryBox != 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(kMonitorFields.begin(), kMonitorFields.end(),
+                      [](const MonitorField& f) { return f.summaryBox != 0; }));
 }
 
 }  // namespace
@@ -220,8 +225,8 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
             pending_.append(bytes);
             if (pending_.size() > kLongestLine) {
                 ++line_;
-                return Fail("not a monitor log: a line longer than " + std::to_string(kLongestLine) +
-                            " bytes (a binary file?)");
+                return Fail("not a monitor log: a line longer than " +
+                            std::to_string(kLongestLine) + " bytes (a binary file?)");
             }
             return true;
         }
@@ -283,8 +288,8 @@ bool LogFileParser::Header(std::string_view line) {
     // shows up here and in the tests rather than as wrongly labelled plots.
     const std::string_view dataLog = kLogHeader;
     if (line == dataLog || line == dataLog.substr(0, dataLog.size() - 2) ||
-        (line.size() + 1 == dataLog.size() && line.back() == '\n' && line.substr(0, line.size() - 1) ==
-                                                                          dataLog.substr(0, dataLog.size() - 2))) {
+        (line.size() + 1 == dataLog.size() && line.back() == '\n' &&
+         line.substr(0, line.size() - 1) == dataLog.substr(0, dataLog.size() - 2))) {
         format_ = LogFormat::kDataLog;
         std::vector<std::string_view> fields;
         Split(dataLog.substr(0, dataLog.size() - 3), fields);  // without ",\r\n"
@@ -300,7 +305,8 @@ bool LogFileParser::Header(std::string_view line) {
         const std::size_t summary = SummaryFieldCount();
         for (std::size_t i = 0; i < headerNames_.size(); ++i) {
             const std::size_t fromEnd = headerNames_.size() - i;
-            headerFields_.push_back(static_cast<int>(fromEnd <= summary ? kMonitorFieldCount - fromEnd : i));
+            headerFields_.push_back(
+                static_cast<int>(fromEnd <= summary ? kMonitorFieldCount - fromEnd : i));
         }
         return true;
     }
@@ -312,12 +318,14 @@ bool LogFileParser::Header(std::string_view line) {
         return true;
     }
     if (text.empty()) return Fail("empty first line, not a monitor log");
-    if (std::count_if(text.begin(), text.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }) > 0) {
+    if (std::count_if(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+        }) > 0) {
         return Fail("not a monitor log: binary bytes where the header should be");
     }
-    return Fail("not a monitor log: the first line is neither the data log's header nor that of "
-                "`zn84ctl monitor --csv`");
+    return Fail(
+        "not a monitor log: the first line is neither the data log's header nor that of "
+        "`zn84ctl monitor --csv`");
 }
 
 int LogFileParser::Column(LogSeries& out, std::size_t headerIndex, int field) {
@@ -331,27 +339,32 @@ const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeri
     const std::size_t engine = EngineFieldCount();
     const std::size_t summary = SummaryFieldCount();
     if (values == headerNames_.size()) {
-        for (std::size_t i = 0; i < values; ++i) columns.push_back(Column(out, i, headerFields_[i]));
+        for (std::size_t i = 0; i < values; ++i)
+            columns.push_back(Column(out, i, headerFields_[i]));
     } else {
         // The header always names the sensors Current1 and Current2; another
         // selection moves the values under it. Those before and after the
         // sensors keep their names, the sensors themselves get none.
         const std::size_t sensors = values - engine - summary;
         std::string unnamed;
-        for (std::size_t i = 0; i < engine; ++i) columns.push_back(Column(out, i, headerFields_[i]));
+        for (std::size_t i = 0; i < engine; ++i)
+            columns.push_back(Column(out, i, headerFields_[i]));
         for (std::size_t k = 0; k < sensors; ++k) {
             const std::size_t position = kDataLogPrefixFields + engine + k + 1;
-            columns.push_back(ColumnFor(out, -1, "Unnamed column " + std::to_string(position), "", false));
+            columns.push_back(
+                ColumnFor(out, -1, "Unnamed column " + std::to_string(position), "", false));
             unnamed += (k ? ", " : "") + std::to_string(position);
         }
         for (std::size_t i = headerNames_.size() - summary; i < headerNames_.size(); ++i) {
             columns.push_back(Column(out, i, headerFields_[i]));
         }
-        std::string message = "rows of " + std::to_string(values) + " values where the header names " +
-                              std::to_string(headerNames_.size()) + ": a sensor selection other than " +
-                              "the header's; ";
-        message += sensors == 0 ? std::string("no sensor values, the header's sensor columns stay empty")
-                                : "column" + std::string(sensors > 1 ? "s " : " ") + unnamed + " not named";
+        std::string message = "rows of " + std::to_string(values) +
+                              " values where the header names " +
+                              std::to_string(headerNames_.size()) +
+                              ": a sensor selection other than " + "the header's; ";
+        message += sensors == 0
+                       ? std::string("no sensor values, the header's sensor columns stay empty")
+                       : "column" + std::string(sensors > 1 ? "s " : " ") + unnamed + " not named";
         out.notes.push_back({name_, line_, message});
     }
     return layouts_.emplace(values, std::move(columns)).first->second;
@@ -384,7 +397,8 @@ void LogFileParser::DataLogRow(std::string_view line, LogSeries& out) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view text = fields_[kDataLogPrefixFields + i];
         const LogColumn& column = out.columns[static_cast<std::size_t>(columns[i])];
-        const bool ok = IsHmsUnit(column.unit) ? ParseHms(text, values_[i]) : ParseLogNumber(text, values_[i]);
+        const bool ok =
+            IsHmsUnit(column.unit) ? ParseHms(text, values_[i]) : ParseLogNumber(text, values_[i]);
         if (!ok) {
             Skip(out, "unreadable value \"" + std::string(Trim(text)) + "\" in column " +
                           std::to_string(kDataLogPrefixFields + i + 1) + ", row skipped");
@@ -417,10 +431,13 @@ void LogFileParser::MonitorCsvRow(std::string_view line, LogSeries& out) {
 }
 
 std::size_t GroupIndexOf(const LogColumn& column) {
-    if (column.field >= 0) return static_cast<std::size_t>(kMonitorFields[static_cast<std::size_t>(column.field)].group);
+    if (column.field >= 0)
+        return static_cast<std::size_t>(
+            kMonitorFields[static_cast<std::size_t>(column.field)].group);
     // A column the table does not know goes with the quantities of its unit.
     for (const MonitorField& f : kMonitorFields) {
-        if (!column.unit.empty() && f.unit == column.unit && f.group < MonitorGroup::kLifetimeTime) {
+        if (!column.unit.empty() && f.unit == column.unit &&
+            f.group < MonitorGroup::kLifetimeTime) {
             return static_cast<std::size_t>(f.group);
         }
     }
@@ -428,7 +445,8 @@ std::size_t GroupIndexOf(const LogColumn& column) {
 }
 
 std::string_view GroupName(std::size_t group) {
-    return group < kMonitorGroupCount ? MonitorGroupName(static_cast<MonitorGroup>(group)) : "Unnamed";
+    return group < kMonitorGroupCount ? MonitorGroupName(static_cast<MonitorGroup>(group))
+                                      : "Unnamed";
 }
 
 std::string_view GroupOf(const LogColumn& column) { return GroupName(GroupIndexOf(column)); }
@@ -451,10 +469,12 @@ std::set<std::string> DefaultHiddenTitles() {
 }
 
 bool IsWholeNumber(const LogColumn& column) {
-    return column.field >= 0 && kMonitorFields[static_cast<std::size_t>(column.field)].form != ValueForm::kTenths;
+    return column.field >= 0 &&
+           kMonitorFields[static_cast<std::size_t>(column.field)].form != ValueForm::kTenths;
 }
 
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std::vector<LogError>& errors) {
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
+                                     std::vector<LogError>& errors) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     for (const auto& path : paths) {
@@ -468,7 +488,8 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std:
                 }
             }
             if (ec) errors.push_back({path, 0, ec.message()});
-            if (inFolder.empty() && !ec) errors.push_back({path, 0, "no .CSV files in this folder"});
+            if (inFolder.empty() && !ec)
+                errors.push_back({path, 0, "no .CSV files in this folder"});
             std::sort(inFolder.begin(), inFolder.end());
             files.insert(files.end(), inFolder.begin(), inFolder.end());
         } else {
@@ -518,7 +539,8 @@ struct FileKey {
 // quantities match, as if they had been read into `out` row by row.
 void JoinSeries(LogSeries& out, LogSeries& in) {
     std::vector<int> map;
-    for (const LogColumn& c : in.columns) map.push_back(ColumnFor(out, c.field, c.name, c.unit, c.named));
+    for (const LogColumn& c : in.columns)
+        map.push_back(ColumnFor(out, c.field, c.name, c.unit, c.named));
     std::vector<bool> filled(out.columns.size(), false);
     for (std::size_t i = 0; i < in.columns.size(); ++i) {
         auto& values = out.columns[static_cast<std::size_t>(map[i])].values;
@@ -563,7 +585,9 @@ LoadResult LoadLogs(const std::vector<std::string>& paths) {
         // The rows of the first block, scaled to the file's size.
         std::error_code ec;
         const auto size = static_cast<double>(std::filesystem::file_size(path, ec));
-        if (!ec && size > 0) key.rows = static_cast<std::size_t>(first.rows * std::max(1.0, size / kProbe) * 1.02) + 64;
+        if (!ec && size > 0)
+            key.rows =
+                static_cast<std::size_t>(first.rows * std::max(1.0, size / kProbe) * 1.02) + 64;
         expectedRows += static_cast<double>(key.rows);
         keys.push_back(key);
     }
@@ -590,7 +614,8 @@ LoadResult LoadLogs(const std::vector<std::string>& paths) {
             std::size_t k;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return next >= keys.size() || next < joined + 2 * workers; });
+                changed.wait(lock,
+                             [&] { return next >= keys.size() || next < joined + 2 * workers; });
                 if (next >= keys.size()) return;
                 k = next++;
             }

@@ -21,7 +21,7 @@ struct LogColumn {
     int field = -1;    // the monitor record's field (kMonitorFields), -1 when the file does not say
     std::string name;  // UTF-8, without its unit: the field's one shown name when it is known
     std::string unit;  // UTF-8 as the file gives it ("°C", "h:m:s"); empty when unnamed
-    bool named = true;  // false: the file's header has no name for these values
+    bool named = true;           // false: the file's header has no name for these values
     std::vector<double> values;  // one per row; NaN where a row had no such value
 
     std::string Title() const { return unit.empty() ? name : name + " (" + unit + ")"; }
@@ -59,7 +59,7 @@ struct LogSeries {
 // Reads one file as it grows: bytes go in as they arrive, whole lines come
 // out as rows. Follow mode and whole-file reads use the same code.
 class LogFileParser {
-public:
+  public:
     explicit LogFileParser(std::string path);
 
     // Takes the next bytes of the file. False on a fault that ends reading
@@ -76,7 +76,7 @@ public:
     const LogError& error() const { return error_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     bool Line(std::string_view line, LogSeries& out);
     bool EndPendingLine(LogSeries& out);
     bool Header(std::string_view line);
@@ -100,9 +100,9 @@ private:
     LogError error_;
     std::vector<std::string> headerNames_;  // the data log's value columns as its header has them
     std::vector<std::string> headerUnits_;
-    std::vector<int> headerFields_;         // the record field of each
+    std::vector<int> headerFields_;  // the record field of each
     MonitorCsvReader csv_;
-    std::vector<int> csvColumns_;           // zn84ctl CSV: column index per field after "time"
+    std::vector<int> csvColumns_;  // zn84ctl CSV: column index per field after "time"
     std::map<std::size_t, std::vector<int>> layouts_;
     // Kept between rows, so a row costs no allocation.
     std::vector<std::string_view> fields_;
@@ -138,7 +138,8 @@ struct LoadResult {
 LoadResult LoadLogs(const std::vector<std::string>& paths);
 
 // The files a path stands for, sorted by name; a file stands for itself.
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std::vector<LogError>& errors);
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
+                                     std::vector<LogError>& errors);
 
 using zn84::ParseHms;
 

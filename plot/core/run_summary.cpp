@@ -27,7 +27,8 @@ std::string ValueText(const LogColumn& column, double v) {
 std::string StatusText(const LogSeries& s) {
     const double span = s.rows ? (s.timeMs.back() - s.timeMs.front()) / 1000.0 : 0;
     std::string text = std::to_string(s.rows) + " rows over " + SpanText(span);
-    if (s.skippedRows) text += ", " + std::to_string(s.skippedRows) + " rows cut short or unreadable skipped";
+    if (s.skippedRows)
+        text += ", " + std::to_string(s.skippedRows) + " rows cut short or unreadable skipped";
     for (const auto& note : s.notes) {
         if (note.message.find("sensor selection") != std::string::npos) {
             text += " - " + note.Text();
@@ -62,7 +63,8 @@ std::string FileNamesText(const std::vector<std::string>& files, std::size_t mos
     std::vector<std::string> names;
     for (const auto& f : files) names.push_back(std::filesystem::path(f).filename().string());
     if (names.size() > most && names.size() > 2) {
-        return names.front() + " ... " + names.back() + " (" + std::to_string(names.size()) + " files)";
+        return names.front() + " ... " + names.back() + " (" + std::to_string(names.size()) +
+               " files)";
     }
     std::string text;
     for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;

@@ -27,7 +27,8 @@ Civil CivilFromDays(long long z) {
     return {static_cast<long long>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string Clock(double s, bool tenths, bool seconds) {
     const double inDay = s - std::floor(s / kDay) * kDay;
@@ -37,7 +38,8 @@ std::string Clock(double s, bool tenths, bool seconds) {
         std::snprintf(text, sizeof text, "%02lld:%02lld:%04.1f", whole / 3600, whole / 60 % 60,
                       inDay - static_cast<double>(whole / 60 * 60));
     } else if (seconds) {
-        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
     } else {
         std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 3600, whole / 60 % 60);
     }
@@ -66,16 +68,18 @@ std::string DateTimeText(double wallMs) {
     const double s = wallMs / 1000.0;
     const Civil c = CivilFromDays(static_cast<long long>(std::floor(s / kDay)));
     char text[48];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %s", c.y, c.m, c.d, Clock(s, false, true).c_str());
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %s", c.y, c.m, c.d,
+                  Clock(s, false, true).c_str());
     return text;
 }
 
 std::vector<TimeTick> TimeTicks(double from, double to, double originMs, bool wallClock, int most) {
     std::vector<TimeTick> ticks;
     if (!(to > from) || most < 1) return ticks;
-    static const double kSteps[] = {0.1,  0.2,  0.5,  1,     2,     5,     10,    15,    30,     60,
-                                    120,  300,  600,  900,   1800,  3600,  7200,  10800, 21600,  43200,
-                                    kDay, 2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay};
+    static const double kSteps[] = {0.1,      0.2,      0.5,       1,        2,     5,     10,
+                                    15,       30,       60,        120,      300,   600,   900,
+                                    1800,     3600,     7200,      10800,    21600, 43200, kDay,
+                                    2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay};
     double step = kSteps[std::size(kSteps) - 1];
     for (double s : kSteps) {
         if ((to - from) / s <= most) {
@@ -87,7 +91,8 @@ std::vector<TimeTick> TimeTicks(double from, double to, double originMs, bool wa
     const double origin = wallClock ? originMs / 1000.0 : 0;
     const bool dates = wallClock && to - from > kDay / 2;
     double previousDay = NAN;
-    for (double t = std::ceil((origin + from) / step - 1e-9) * step; t <= origin + to + 1e-9; t += step) {
+    for (double t = std::ceil((origin + from) / step - 1e-9) * step; t <= origin + to + 1e-9;
+         t += step) {
         std::string label;
         if (wallClock) {
             const double day = std::floor(t / kDay + 1e-9);
@@ -99,7 +104,8 @@ std::vector<TimeTick> TimeTicks(double from, double to, double originMs, bool wa
             }
             previousDay = day;
         } else {
-            label = step < 1 ? SpanText(t) + "." + std::to_string(std::lround(t * 10) % 10) : SpanText(t);
+            label = step < 1 ? SpanText(t) + "." + std::to_string(std::lround(t * 10) % 10)
+                             : SpanText(t);
         }
         if (!ticks.empty() && ticks.back().label == label) continue;
         ticks.push_back({t - origin, label});

@@ -44,8 +44,11 @@ TEST(MonitorFields, EveryQuantityHasOneNameUnitKeyAndGroup) {
 TEST(MonitorCsvReader, MapsEachColumnToItsFieldByEitherName) {
     MonitorCsvReader reader;
     // zn84ctl's own names, a shown name, and a column the table does not know.
-    ASSERT_TRUE(reader.ReadHeader("time,Current1 ( Battery charging ) [A],Total operation time [h:m:s],"
-                                  "Total operating time [h:m:s],\"Oil, front [\xC2\xB0" "C]\",Head temperature [\xC2\xB0" "C]"));
+    ASSERT_TRUE(
+        reader.ReadHeader("time,Current1 ( Battery charging ) [A],Total operation time [h:m:s],"
+                          "Total operating time [h:m:s],\"Oil, front [\xC2\xB0"
+                          "C]\",Head temperature [\xC2\xB0"
+                          "C]"));
     const auto& c = reader.columns();
     ASSERT_EQ(c.size(), 5u);
     struct Want {
@@ -56,8 +59,12 @@ TEST(MonitorCsvReader, MapsEachColumnToItsFieldByEitherName) {
     const Want want[] = {{13, "Current1", "A"},
                          {23, "Total operating time", "h:m:s"},
                          {23, "Total operating time", "h:m:s"},
-                         {-1, "Oil, front", "\xC2\xB0" "C"},
-                         {6, "Head temperature", "\xC2\xB0" "C"}};
+                         {-1, "Oil, front",
+                          "\xC2\xB0"
+                          "C"},
+                         {6, "Head temperature",
+                          "\xC2\xB0"
+                          "C"}};
     for (std::size_t i = 0; i < c.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(c[i].field, want[i].field);
@@ -68,8 +75,8 @@ TEST(MonitorCsvReader, MapsEachColumnToItsFieldByEitherName) {
     ASSERT_TRUE(reader.ReadHeader("time,Rotation speed [Hz]"));
     EXPECT_EQ(reader.columns()[0].field, -1);
 
-    for (const char* bad : {"", "time", "Time,Rotation speed [rpm]", "time,Rotation speed", "time,[rpm]",
-                            "time,Rotation speed [rpm],", "id,name,price"}) {
+    for (const char* bad : {"", "time", "Time,Rotation speed [rpm]", "time,Rotation speed",
+                            "time,[rpm]", "time,Rotation speed [rpm],", "id,name,price"}) {
         EXPECT_FALSE(reader.ReadHeader(bad)) << bad;
         EXPECT_TRUE(reader.columns().empty()) << bad;
     }
@@ -77,11 +84,14 @@ TEST(MonitorCsvReader, MapsEachColumnToItsFieldByEitherName) {
 
 TEST(MonitorCsvReader, ReadsRowsAndSaysWhyOneCannotBeRead) {
     MonitorCsvReader reader;
-    ASSERT_TRUE(reader.ReadHeader("time,Power supply voltage [V],Operating time [h:m:s],Current3 [A]"));
+    ASSERT_TRUE(
+        reader.ReadHeader("time,Power supply voltage [V],Operating time [h:m:s],Current3 [A]"));
     double wall = 0;
     std::vector<double> values;
     std::string error;
-    ASSERT_TRUE(reader.ReadRow("2024-01-31T23:59:59.123+01:00,12.3,01:02:05,-0.5", wall, values, error)) << error;
+    ASSERT_TRUE(
+        reader.ReadRow("2024-01-31T23:59:59.123+01:00,12.3,01:02:05,-0.5", wall, values, error))
+        << error;
     // The wall clock as written, the offset not applied.
     EXPECT_EQ(wall, 1706745599123.0);
     EXPECT_EQ(values, (std::vector<double>{12.3, 3725, -0.5}));
@@ -110,7 +120,8 @@ TEST(MonitorCsvReader, HmsFormsOfBothWriters) {
     EXPECT_EQ(s, 3725);
     EXPECT_TRUE(ParseHms("1193046:28:15", s));
     EXPECT_EQ(s, 4294967295.0);
-    for (const char* bad : {"", "1:2", "a : b : c", "1:2:3:4", "1 : : 3"}) EXPECT_FALSE(ParseHms(bad, s)) << bad;
+    for (const char* bad : {"", "1:2", "a : b : c", "1:2:3:4", "1 : : 3"})
+        EXPECT_FALSE(ParseHms(bad, s)) << bad;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ using test::TempFolder;
 
 TEST(LogFollow, ReadsWhatIsAppendedAndMovesOnWhenTheLogIsRenewed) {
     TempFolder folder;
-    const std::string first = folder.Write("log_20261212101500.CSV", DataLogFile(0, 0, 0b11, false));
+    const std::string first =
+        folder.Write("log_20261212101500.CSV", DataLogFile(0, 0, 0b11, false));
     LogFollower follower(first);
     LogSeries s;
     ASSERT_TRUE(follower.Poll(s));  // only the header so far: nothing to refuse
@@ -47,7 +48,7 @@ TEST(LogFollow, ReadsWhatIsAppendedAndMovesOnWhenTheLogIsRenewed) {
     folder.Write("log_20261212101500.CSV", DataLogRow(3, 0b11) + '\0', true);
     folder.Write("log_20261212101510.CSV", DataLogRow(4, 0b11), true);
     ASSERT_TRUE(follower.Poll(s));
-    EXPECT_EQ(follower.path(), folder.path + "/log_20261212101510.CSV");
+    EXPECT_EQ(follower.path(), folder.Path() + "/log_20261212101510.CSV");
     EXPECT_EQ(s.rows, 5u);
     folder.Write("log_20261212101510.CSV", DataLogRow(5, 0b11), true);
     ASSERT_TRUE(follower.Poll(s));
@@ -60,8 +61,9 @@ TEST(LogFollow, StopsWithAMessageOnAFileThatIsNoLog) {
     LogFollower follower(folder.Write("other.csv", "id,name\r\n"));
     LogSeries s;
     EXPECT_FALSE(follower.Poll(s));
-    EXPECT_EQ(follower.error().Text().rfind("other.csv:1: not a monitor log", 0), 0u) << follower.error().Text();
-    LogFollower gone(folder.path + "/gone.CSV");
+    EXPECT_EQ(follower.error().Text().rfind("other.csv:1: not a monitor log", 0), 0u)
+        << follower.error().Text();
+    LogFollower gone(folder.Path() + "/gone.CSV");
     EXPECT_FALSE(gone.Poll(s));
 }
 
@@ -71,7 +73,7 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
         x.push_back(i * 0.5);
         y.push_back(std::sin(i / 1000.0));
     }
-    y[123457] = 50;   // one-row spikes must survive any reduction
+    y[123457] = 50;  // one-row spikes must survive any reduction
     y[200001] = -50;
     y[300000] = NAN;  // a row without this column
     const int buckets = 800;
@@ -94,7 +96,8 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
     std::vector<BlockSummary> blocks;
     SummariseBlocks(y, blocks);
     EXPECT_EQ(blocks.size(), y.size() / kSummaryBlock);
-    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{0, x.back()}, {1000.3, 90000.7}, {61717, 61730}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<double, double>>{{0, x.back()}, {1000.3, 90000.7}, {61717, 61730}}) {
         SCOPED_TRACE(from);
         const auto plain = Decimate(x, y, from, to, buckets);
         const auto quick = Decimate(x, y, from, to, buckets, 1.0, {}, &blocks);

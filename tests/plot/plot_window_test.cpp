@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCategoryAxis>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QValueAxis>
-
 #include <set>
 
 #include "plot/chart_panel.h"
@@ -60,7 +59,8 @@ TEST(PlotWindow, FollowsAGrowingLogAndHidesUncheckedColumns) {
     EXPECT_EQ(window.series().rows, 4u);
     // Read anew, the unchecked column stays hidden.
     EXPECT_EQ(window.panel()->chartCount(), 9);
-    EXPECT_EQ(list->findItems("Head temperature", Qt::MatchStartsWith)[0]->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->findItems("Head temperature", Qt::MatchStartsWith)[0]->checkState(),
+              Qt::Unchecked);
 }
 
 // Started from the menu with no file, the window says how to open a log; a
@@ -91,7 +91,8 @@ TEST(PlotWindow, EmptyWindowSaysWhatToDoAndChartsAreReadable) {
         ASSERT_EQ(items.size(), 1) << total;
         EXPECT_EQ(items[0]->checkState(), Qt::Unchecked) << total;
     }
-    EXPECT_TRUE(window.statusBar()->currentMessage().contains("lifetime totals: Total operating time 111:06:40"))
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains(
+        "lifetime totals: Total operating time 111:06:40"))
         << window.statusBar()->currentMessage().toStdString();
 
     const auto views = window.panel()->findChildren<ChartView*>();

@@ -1,18 +1,16 @@
 // zn84-plot as a whole program, without a display: the PNG export of a
 // known log, and what it says about bad input.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QColor>
 #include <QImage>
-
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <vector>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/plot/plot_files.h"
 
@@ -29,12 +27,14 @@ struct Outcome {
 
 Outcome Plot(const std::string& args) {
     // No display on purpose: the program must choose the offscreen platform itself.
-    const std::string command = "env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY " ZN84_PLOT_PATH " " + args + " 2>&1";
+    const std::string command =
+        "env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY " ZN84_PLOT_PATH " " + args + " 2>&1";
     Outcome run{-1, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -43,8 +43,9 @@ Outcome Plot(const std::string& args) {
 TEST(PlotProgram, ExportsAPngOfTheRequestedSizeThatShowsTheRun) {
     TempFolder folder;
     const std::string log = folder.Write("log_20261212101500.CSV", DataLogFile(0, 600, 0b11, true));
-    const std::string out = folder.path + "/plot.png";
-    const Outcome run = Plot("--png " + out + " --size 640x480 --columns 'Head temperature,Rotation speed' " + log);
+    const std::string out = folder.Path() + "/plot.png";
+    const Outcome run =
+        Plot("--png " + out + " --size 640x480 --columns 'Head temperature,Rotation speed' " + log);
     ASSERT_EQ(run.status, 0) << run.output;
     QImage image(QString::fromStdString(out));
     ASSERT_FALSE(image.isNull());
@@ -77,10 +78,13 @@ TEST(PlotProgram, ExportsAPngOfTheRequestedSizeThatShowsTheRun) {
 // between them.
 TEST(PlotProgram, DrawsNoLineAcrossAGap) {
     TempFolder folder;
-    const std::string first = folder.Write("log_20261212101500.CSV", DataLogFile(0, 100, 0b11, true));
-    const std::string second = folder.Write("log_20261212101640.CSV", DataLogFile(200, 100, 0b11, true));
-    const std::string out = folder.path + "/gap.png";
-    const Outcome run = Plot("--png " + out + " --size 800x300 --columns 'Head temperature' " + first + " " + second);
+    const std::string first =
+        folder.Write("log_20261212101500.CSV", DataLogFile(0, 100, 0b11, true));
+    const std::string second =
+        folder.Write("log_20261212101640.CSV", DataLogFile(200, 100, 0b11, true));
+    const std::string out = folder.Path() + "/gap.png";
+    const Outcome run = Plot("--png " + out + " --size 800x300 --columns 'Head temperature' " +
+                             first + " " + second);
     ASSERT_EQ(run.status, 0) << run.output;
     const QImage image(QString::fromStdString(out));
     ASSERT_FALSE(image.isNull());
@@ -101,7 +105,8 @@ TEST(PlotProgram, DrawsNoLineAcrossAGap) {
         longest = std::max(longest, run_);
     }
     // The gap is half the span; a line across it would leave no blank run.
-    EXPECT_GT(longest, static_cast<std::size_t>(end - begin) / 3) << longest << " of " << (end - begin);
+    EXPECT_GT(longest, static_cast<std::size_t>(end - begin) / 3)
+        << longest << " of " << (end - begin);
 }
 
 // A picture for a service record: the title and the run above the charts,
@@ -111,16 +116,21 @@ TEST(PlotProgram, PutsTheTitleAndTheRunInThePictureAndTheStatusOnStderr) {
     std::string bytes = DataLogFile(0, 20, 0b11, false);
     bytes.resize(bytes.size() - 30);  // the last row cut short
     const std::string log = folder.Write("log_20261212101500.CSV", bytes);
-    const std::string plain = folder.path + "/plain.png", titled = folder.path + "/titled.png";
+    const std::string plain = folder.Path() + "/plain.png", titled = folder.Path() + "/titled.png";
     const Outcome a = Plot("--png " + plain + " --columns 'Rotation speed' " + log);
-    const Outcome b = Plot("--png " + titled + " --title 'Unit 4711, after the service' --columns 'Rotation speed' " + log);
+    const Outcome b =
+        Plot("--png " + titled +
+             " --title 'Unit 4711, after the service' --columns 'Rotation speed' " + log);
     ASSERT_EQ(a.status, 0) << a.output;
     ASSERT_EQ(b.status, 0) << b.output;
     for (const Outcome* o : {&a, &b}) {
-        EXPECT_NE(o->output.find("zn84-plot: 19 rows over 0:09, 1 rows cut short or unreadable skipped"),
+        EXPECT_NE(
+            o->output.find("zn84-plot: 19 rows over 0:09, 1 rows cut short or unreadable skipped"),
+            std::string::npos)
+            << o->output;
+        EXPECT_NE(o->output.find("lifetime totals: Total operating time 111:06:40"),
                   std::string::npos)
             << o->output;
-        EXPECT_NE(o->output.find("lifetime totals: Total operating time 111:06:40"), std::string::npos) << o->output;
     }
     const QImage withTitle(QString::fromStdString(titled)), without(QString::fromStdString(plain));
     // The title takes a line of its own above the date and the file names.
@@ -136,7 +146,7 @@ TEST(PlotProgram, SaysWhatIsWrongAndExitsNonZero) {
     TempFolder folder;
     const std::string log = folder.Write("log.CSV", DataLogFile(0, 5, 0b11, true));
     const std::string bad = folder.Write("bad.CSV", "id,name\r\n1,bolt\r\n");
-    const std::string out = folder.path + "/x.png";
+    const std::string out = folder.Path() + "/x.png";
     struct Case {
         std::string args;
         int status;
@@ -147,7 +157,7 @@ TEST(PlotProgram, SaysWhatIsWrongAndExitsNonZero) {
         {"--png " + out + " --columns Nothing " + log, 2, "no column \"Nothing\""},
         {"--png " + out + " --size 10x10 " + log, 2, "--size"},
         {"--png " + out, 2, "needs at least one FILE"},
-        {"--png " + folder.path + "/no/such/folder.png " + log, 1, "cannot write"},
+        {"--png " + folder.Path() + "/no/such/folder.png " + log, 1, "cannot write"},
         {"--version", 0, "zn84-plot 1."},
         {"--help", 0, "--follow"},
     };
