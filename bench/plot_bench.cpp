@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -39,6 +40,14 @@ using zn84::test::DataLogFile;
 using zn84::test::TempFolder;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of this thread: on a machine shared with other work, a frame's
+// wall time says more about the others than about the plot.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -118,43 +127,55 @@ void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     };
     draw();
     const double end = panel.Seconds(run.series.rows - 1);
-    std::vector<double> zoom, pan;
+    std::vector<double> zoom, pan, zoomCpu, panCpu;
     // From the whole run down to about a hundredth of it, where a drag of a
     // tenth of the view is a pan.
     for (int i = 0; i < 20; ++i) {
-        auto t = Clock::now();
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
         panel.ZoomAt(end * 0.4, 0.8);
         draw();
         zoom.push_back(Ms(Clock::now() - t));
+        zoomCpu.push_back(ThreadCpuMs() - c);
     }
     const double step = end * std::pow(0.8, 20) / 10;
     for (int i = 0; i < 20; ++i) {
-        auto t = Clock::now();
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
         panel.PanBy(i < 10 ? step : -step);
         draw();
         pan.push_back(Ms(Clock::now() - t));
+        panCpu.push_back(ThreadCpuMs() - c);
     }
     panel.ShowAll();
     for (int i = 0; i < 10; ++i) {
-        auto t = Clock::now();
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
         panel.PanBy(i < 5 ? end / 20 : -end / 20);
         draw();
         pan.push_back(Ms(Clock::now() - t));
+        panCpu.push_back(ThreadCpuMs() - c);
     }
     panel.ShowAll();
     for (int i = 0; i < 5; ++i) {
-        auto t = Clock::now();
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
         panel.ZoomAt(end * 0.5, 0.9);
         draw();
         zoom.push_back(Ms(Clock::now() - t));
+        zoomCpu.push_back(ThreadCpuMs() - c);
     }
-    const auto report = [rows](const char* what, std::vector<double> v) {
+    const auto report = [rows](const char* what, std::vector<double> v, std::vector<double> cpu) {
         std::sort(v.begin(), v.end());
-        std::printf("%-30s median %6.1f ms, worst %6.1f ms per frame (%zu frames)\n",
-                    (std::string(what) + rows).c_str(), v[v.size() / 2], v.back(), v.size());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf(
+            "%-30s median %6.1f ms, worst %6.1f ms per frame; CPU median %5.1f ms, worst %5.1f ms "
+            "(%zu frames)\n",
+            (std::string(what) + rows).c_str(), v[v.size() / 2], v.back(), cpu[cpu.size() / 2],
+            cpu.back(), v.size());
     };
-    report("zoom, ", zoom);
-    report("pan, ", pan);
+    report("zoom, ", zoom, zoomCpu);
+    report("pan, ", pan, panCpu);
 }
 
 }  // namespace
