@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the Windows installer (cpack in build-mingw, NSIS) and tries it under
+# Wine in a throw-away prefix: a silent install (/S) puts every program, the
+# uninstaller, the Start-menu entries and the Add/Remove Programs entry in
+# place, in the 64-bit Program Files and registry view; the installed
+# programs start from there alone (no MinGW runtime DLL beside them); the
+# silent uninstaller takes it all away again. Prints the installer's size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 nsis
+
+# The same two builds scripts/wine_test.sh makes (nothing to do after it):
+# the native icon renderer for the .ico, and the MinGW build.
+cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
+cmake --build build-wine-sim --target zn84-sim zn84_render_icon >/dev/null
+mkdir -p build-mingw
+[ -s build-mingw/zn84-duze.ico ] ||
+    build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
+cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
+cmake --build build-mingw >/dev/null
+
+echo "== installer"
+version=$(sed -n 's/^project(ZN84DUZE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+installer=build-mingw/zn84-duze-$version-win64.exe
+rm -f "$installer"
+(cd build-mingw && cpack >/dev/null)
+[ -s "$installer" ] || { echo "no $installer" >&2; exit 1; }
+echo "$installer: $(stat -c %s "$installer") bytes"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The programs the installer carries, as CPack staged them.
+staged=build-mingw/_CPack_Packages/win64/NSIS/zn84-duze-$version-win64/bin
+mapfile -t programs < <(cd "$staged" && ls -- *.exe)
+[ ${#programs[@]} -gt 0 ] || fail "the installer carries no program"
+echo "programs: ${programs[*]}"
+# Statically linked: nothing but Windows' own DLLs.
+for program in "${programs[@]}"; do
+    if x86_64-w64-mingw32-objdump -p "$staged/$program" |
+        grep -iE 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)'; then
+        fail "$program needs a MinGW runtime DLL"
+    fi
+done
+
+# Debian's wine64 package (without its recommends) has no wine on PATH.
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-installer.XXXXXX")
+# winemenubuilder would turn the Start-menu entries into desktop files in
+# this user's own menu.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all XDG_DATA_HOME=$work/xdg \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+
+drive=$WINEPREFIX/drive_c
+home="$drive/Program Files/ZN84-DUZE"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZN84-DUZE'
+menu_entries() { find "$drive" -path '*/Start Menu/Programs/ZN84-DUZE/*' -name '*.lnk' 2>/dev/null; }
+registered() { "$wine" reg query "$key" >/dev/null 2>&1; }
+
+echo "== silent install"
+"$wine" "$installer" /S
+for program in "${programs[@]}"; do
+    [ -f "$home/bin/$program" ] || fail "$program not in Program Files"
+done
+[ -f "$home/Uninstall.exe" ] || fail "no uninstaller"
+[ ! -e "$drive/Program Files (x86)/ZN84-DUZE" ] || fail "installed into the 32-bit Program Files"
+menu_entries | grep -q '/Uninstall.lnk$' || fail "no Start-menu entry for the uninstaller"
+registered || fail "no Add/Remove Programs entry"
+"$wine" reg query "$key" /v UninstallString | grep -q 'Uninstall.exe' ||
+    fail "Add/Remove Programs entry has no uninstaller"
+if [[ " ${programs[*]} " == *" zn84-duze.exe "* ]]; then
+    menu_entries | grep -q '/ZN84-DUZE.lnk$' || fail "no Start-menu entry for the dialog"
+    "$wine" reg query "$key" /v DisplayIcon | grep -q 'zn84-duze.exe' ||
+        fail "Add/Remove Programs entry without the dialog's icon"
+fi
+if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
+    "$wine" "$home/bin/zn84ctl.exe" --version | grep -q "$version" ||
+        fail "the installed zn84ctl.exe does not start"
+fi
+menu_entries | sed "s|^$drive/|  C:/|"
+
+echo "== silent uninstall"
+# The uninstaller copies itself away, starts the copy and returns at once;
+# the copy finishes in the background.
+"$wine" "$home/Uninstall.exe" /S
+for _ in $(seq 300); do
+    [ ! -e "$home" ] && [ -z "$(menu_entries)" ] && ! registered && break
+    sleep 0.1
+done
+[ ! -e "$home" ] || fail "Program Files\\ZN84-DUZE still there after uninstalling"
+[ -z "$(menu_entries)" ] || fail "Start-menu entries left after uninstalling"
+registered && fail "Add/Remove Programs entry left after uninstalling"
+echo "installer test passed"
