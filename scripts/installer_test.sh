@@ -88,11 +88,49 @@ if [[ " ${programs[*]} " == *" zn84-duze.exe "* ]]; then
     "$wine" reg query "$key" /v DisplayIcon | grep -q 'zn84-duze.exe' ||
         fail "Add/Remove Programs entry without the dialog's icon"
 fi
-if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
-    "$wine" "$home/bin/zn84ctl.exe" --version | grep -q "$version" ||
-        fail "the installed zn84ctl.exe does not start"
-fi
 menu_entries | sed "s|^$drive/|  C:/|"
+
+if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
+    echo "== the installed zn84ctl.exe against zn84-sim on COM5"
+    ctl=$home/bin/zn84ctl.exe
+    "$wine" "$ctl" --version | grep -q "$version" || fail "the installed zn84ctl.exe does not start"
+    build-wine-sim/sim/zn84-sim --link "$work/ttyZN84-5" >"$work/sim.out" 2>&1 &
+    sim=$!
+    for _ in $(seq 100); do
+        grep -qs device "$work/sim.out" && break
+        sleep 0.05
+    done
+    ln -sfn "$work/ttyZN84-5" "$WINEPREFIX/dosdevices/com5"
+    rm -f "$WINEPREFIX/dosdevices/com20"
+
+    "$wine" "$ctl" read --port COM5 >"$work/read.out" || fail "zn84ctl.exe read"
+    grep -q '^throttle_closed_us = 1100' "$work/read.out" || fail "zn84ctl.exe read: $(cat "$work/read.out")"
+    "$wine" "$ctl" backup 'C:\backup.toml' --port COM5 || fail "zn84ctl.exe backup"
+    grep -q '^# identification: ZN84E' "$drive/backup.toml" || fail "zn84ctl.exe backup: no identification"
+    "$wine" "$ctl" diff 'C:\backup.toml' --port COM5 || fail "zn84ctl.exe diff of its own fresh backup"
+    status=0
+    "$wine" "$ctl" read --port COM20 2>/dev/null || status=$?
+    [ "$status" -eq 3 ] || fail "zn84ctl.exe read on a missing port: status $status, not 3"
+
+    # Ctrl+C (Wine turns SIGINT into the console's CTRL_C_EVENT) ends
+    # monitoring with status 0 and every CSV row whole.
+    "$wine" "$ctl" monitor --port COM5 --csv 'C:\monitor.csv' 2>"$work/monitor.err" &
+    monitor=$!
+    for _ in $(seq 100); do
+        [ "$(wc -l 2>/dev/null <"$drive/monitor.csv" || echo 0)" -ge 3 ] && break
+        sleep 0.1
+    done
+    kill -INT "$monitor"
+    status=0
+    wait "$monitor" || status=$?
+    [ "$status" -eq 0 ] || fail "zn84ctl.exe monitor after Ctrl+C: status $status; $(cat "$work/monitor.err")"
+    [ -z "$(tail -c 1 "$drive/monitor.csv")" ] || fail "monitor.csv ends mid-row"
+    awk -F, 'NR == 1 { n = NF } NF != n { exit 1 }' "$drive/monitor.csv" ||
+        fail "monitor.csv has a row cut short"
+    [ "$(wc -l <"$drive/monitor.csv")" -ge 3 ] || fail "monitor.csv: no samples"
+    kill "$sim" 2>/dev/null || true
+    wait "$sim" 2>/dev/null || true
+fi
 
 echo "== silent uninstall"
 # The uninstaller copies itself away, starts the copy and returns at once;
