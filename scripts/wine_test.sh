@@ -17,7 +17,7 @@ bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
 echo "== build build-wine-sim (zn84-sim, zn84_render_icon)"
 cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-wine-sim --target zn84-sim zn84_render_icon
+cmake --build build-wine-sim -j2 --target zn84-sim zn84_render_icon
 mkdir -p build-mingw
 build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
 
@@ -25,7 +25,7 @@ echo "== build build-mingw (Windows, MinGW-w64)"
 cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
-cmake --build build-mingw
+cmake --build build-mingw -j2
 
 # shellcheck source=scripts/wine_env.sh
 source scripts/wine_env.sh
