@@ -24,6 +24,16 @@ cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
 cmake --build build-mingw >/dev/null
 
+# The programs this build makes for Windows, each of which the installer
+# must carry.
+expected=()
+[ -f win32/CMakeLists.txt ] && expected+=(zn84-duze.exe)
+grep -q '^ZN84_WINDOWS_CTL:BOOL=ON' build-mingw/CMakeCache.txt && expected+=(zn84ctl.exe)
+if [ ${#expected[@]} -eq 0 ]; then
+    echo "== installer test SKIPPED: the MinGW build makes no program to install yet"
+    exit 0
+fi
+
 echo "== installer"
 version=$(sed -n 's/^project(ZN84DUZE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 installer=build-mingw/zn84-duze-$version-win64.exe
@@ -40,8 +50,10 @@ fail() {
 # The programs the installer carries, as CPack staged them.
 staged=build-mingw/_CPack_Packages/win64/NSIS/zn84-duze-$version-win64/bin
 mapfile -t programs < <(cd "$staged" && ls -- *.exe)
-[ ${#programs[@]} -gt 0 ] || fail "the installer carries no program"
 echo "programs: ${programs[*]}"
+for program in "${expected[@]}"; do
+    [[ " ${programs[*]} " == *" $program "* ]] || fail "the installer does not carry $program"
+done
 # Statically linked: nothing but Windows' own DLLs.
 for program in "${programs[@]}"; do
     if x86_64-w64-mingw32-objdump -p "$staged/$program" |
