@@ -62,21 +62,14 @@ for program in "${programs[@]}"; do
     fi
 done
 
-# Debian's wine64 package (without its recommends) has no wine on PATH.
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-installer.XXXXXX")
+# shellcheck source=scripts/wine_env.sh
+source scripts/wine_env.sh
+work=$wine_work
 # winemenubuilder would turn the Start-menu entries into desktop files in
 # this user's own menu.
-export WINEPREFIX=$work/prefix WINEDEBUG=-all XDG_DATA_HOME=$work/xdg \
-    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" XDG_DATA_HOME=$wine_work/xdg
+# No window is shown: the prefix is enough, without a display.
+wine_env_prefix
 
 drive=$WINEPREFIX/drive_c
 home="$drive/Program Files/ZN84-DUZE"
@@ -107,13 +100,13 @@ if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
     ctl=$home/bin/zn84ctl.exe
     "$wine" "$ctl" --version | grep -q "$version" || fail "the installed zn84ctl.exe does not start"
     build-wine-sim/sim/zn84-sim --link "$work/ttyZN84-5" >"$work/sim.out" 2>&1 &
-    sim=$!
+    wine_env_track $!
     for _ in $(seq 100); do
         grep -qs device "$work/sim.out" && break
         sleep 0.05
     done
-    ln -sfn "$work/ttyZN84-5" "$WINEPREFIX/dosdevices/com5"
-    rm -f "$WINEPREFIX/dosdevices/com20"
+    wine_env_map_com 5 "$work/ttyZN84-5"
+    wine_env_unmap_com 20
 
     "$wine" "$ctl" read --port COM5 >"$work/read.out" || fail "zn84ctl.exe read"
     grep -q '^throttle_closed_us = 1100' "$work/read.out" || fail "zn84ctl.exe read: $(cat "$work/read.out")"
@@ -140,8 +133,6 @@ if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
     awk -F, 'NR == 1 { n = NF } NF != n { exit 1 }' "$drive/monitor.csv" ||
         fail "monitor.csv has a row cut short"
     [ "$(wc -l <"$drive/monitor.csv")" -ge 3 ] || fail "monitor.csv: no samples"
-    kill "$sim" 2>/dev/null || true
-    wait "$sim" 2>/dev/null || true
 fi
 
 echo "== silent uninstall"
