@@ -1,12 +1,19 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/system_error_win32.h"
 #include "platform/widen_win32.h"
+
+// mmsystem.h needs the types windows.h declares, so the order is fixed.
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>
+// clang-format on
 
 namespace platform {
 namespace {
@@ -56,6 +63,16 @@ bool SetReadWait(HANDLE port, std::uint32_t waitMs) {
     return true;
 }
 
+// Open ports that asked for the 1 ms system timer. Windows otherwise times
+// Sleep and the driver's read time-outs in steps of its default timer,
+// 15.6 ms: each of the three 10 ms pacing sleeps of a command would take
+// about 16 ms, and a reply window would end up to a step late. Asked for
+// only while a port is open, as the documentation advises.
+std::set<HANDLE>& FineTimers() {
+    static std::set<HANDLE> ports;
+    return ports;
+}
+
 // ReadFile failures that mean the device itself has gone (USB adapter
 // unplugged), not a passing line error.
 bool MeansDeviceGone(DWORD error) {
@@ -87,6 +104,7 @@ PortHandle OpenDevice(const std::string& deviceName) {
     // A handle value closed elsewhere may come back: its time-outs are not
     // the ones remembered for the old one.
     ReadWaits().erase(h);
+    if (!FineTimers().contains(h) && timeBeginPeriod(1) == TIMERR_NOERROR) FineTimers().insert(h);
     SavedLine before{};
     before.state.DCBlength = sizeof(DCB);
     if (GetCommState(h, &before.state) && GetCommTimeouts(h, &before.timeouts)) {
@@ -207,6 +225,7 @@ void ClosePort(PortHandle port) {
         SavedLines().erase(saved);
     }
     ReadWaits().erase(port);
+    if (FineTimers().erase(port) != 0) timeEndPeriod(1);
     CloseHandle(port);
 }
 
