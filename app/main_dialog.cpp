@@ -59,7 +59,9 @@ QtDialogView::QtDialogView(const StartUp& start, QWidget* parent)
     ConnectCommands();
 
     setWindowIcon(m_hIcon);
-    setWindowTitle(QStringLiteral("ZN84-DUZE") + QStringLiteral(" ") + QStringLiteral("1.0"));
+    // "ZN84-DUZE 1.0": the template's caption, which carries the one version.
+    const std::string_view caption = MainDialogTemplate().caption;
+    setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
     if (auto* port = m_controls.get<DropDownCombo>(ctl::kPort)) {
         // A long name or port note does not fit the box: its tooltip shows
         // the whole text.

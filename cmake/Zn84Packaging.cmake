@@ -72,8 +72,9 @@ install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
       if(file MATCHES "/${zn84_bindir}/[^/]+$")
+        # The manifest holds the paths without DESTDIR.
         execute_process(COMMAND "${zn84_strip}" --remove-section=.comment --remove-section=.note
-                                "${file}" COMMAND_ERROR_IS_FATAL ANY)
+                                "$ENV{DESTDIR}${file}" COMMAND_ERROR_IS_FATAL ANY)
       endif()
     endforeach()
   endif()

@@ -5,30 +5,35 @@ namespace {
 
 using platform::PortFault;
 
-#ifdef _WIN32
-constexpr const char* kNoDevice =
-    "There is no such port. Check that the adapter is plugged in and its cable is sound, then "
-    "pick the port from the list (the Device Manager shows a USB adapter's COM name under "
-    "\"Ports (COM & LPT)\").";
-constexpr const char* kNoPermission =
-    "Access denied: Windows lets only one program use a COM port at a time. Close the other "
-    "program, then press Open again.";
-#else
-constexpr const char* kNoDevice =
-    "There is no such device. Check that the adapter is plugged in and its cable is sound, then "
-    "pick the port from the list (USB adapters appear as /dev/ttyUSB... or /dev/ttyACM...).";
-constexpr const char* kNoPermission =
-    "Permission denied: this user may not use serial ports. Add the user to the dialout group "
-    "with\n    sudo usermod -a -G dialout $USER\nthen log out and log in again: the new group "
-    "applies only from a new login.";
-#endif
+// Where the user finds the port's name and who may use it differ between
+// the systems; the rest of the advice is the same.
+std::string NoDevice(PortSystem system) {
+    if (system == PortSystem::kWindows) {
+        return "There is no such device. Check that the adapter is plugged in and its cable is "
+               "sound, then pick the port from the list (the Device Manager shows a USB "
+               "adapter's COM name under \"Ports (COM & LPT)\").";
+    }
+    return "There is no such device. Check that the adapter is plugged in and its cable is sound, "
+           "then pick the port from the list (USB adapters appear as /dev/ttyUSB... or "
+           "/dev/ttyACM...).";
+}
 
-std::string ReasonForOpen(PortFault fault) {
+std::string NoPermission(PortSystem system) {
+    if (system == PortSystem::kWindows) {
+        return "Access denied: Windows lets one program at a time use a COM port. Close the "
+               "other program, then press Open again.";
+    }
+    return "Permission denied: this user may not use serial ports. Add the user to the dialout "
+           "group with\n    sudo usermod -a -G dialout $USER\nthen log out and log in again: the "
+           "new group applies only from a new login.";
+}
+
+std::string ReasonForOpen(PortFault fault, PortSystem system) {
     switch (fault) {
         case PortFault::kNoDevice:
-            return kNoDevice;
+            return NoDevice(system);
         case PortFault::kNoPermission:
-            return kNoPermission;
+            return NoPermission(system);
         case PortFault::kInUse:
             return "The port is in use by another program or by another copy of this tool. Close "
                    "it there, then press Open again.";
@@ -43,18 +48,26 @@ std::string ReasonForOpen(PortFault fault) {
 }  // namespace
 
 std::string OpenFailureText(const OpenFailure& failure) {
+#ifdef _WIN32
+    return OpenFailureText(failure, PortSystem::kWindows);
+#else
+    return OpenFailureText(failure, PortSystem::kUnix);
+#endif
+}
+
+std::string OpenFailureText(const OpenFailure& failure, PortSystem system) {
     std::string text;
     std::string reason;
     switch (failure.stage) {
         case OpenStage::kOpen:
             text = "Open Err1";
-            reason = ReasonForOpen(failure.fault);
+            reason = ReasonForOpen(failure.fault, system);
             break;
         case OpenStage::kLineSettings:
             text = "Open Err2";
             reason = failure.fault == PortFault::kNoDevice || failure.fault == PortFault::kInUse
-                         ? ReasonForOpen(failure.fault)
-                         : ReasonForOpen(PortFault::kNotSerial);
+                         ? ReasonForOpen(failure.fault, system)
+                         : ReasonForOpen(PortFault::kNotSerial, system);
             break;
         case OpenStage::kSetLine:
             text = "Open Err3";

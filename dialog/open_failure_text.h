@@ -9,6 +9,11 @@
 
 namespace zn84 {
 
+// In the words of the system this build runs on.
 std::string OpenFailureText(const OpenFailure& failure);
+
+// In the words of either system, so both can be checked on one.
+enum class PortSystem { kUnix, kWindows };
+std::string OpenFailureText(const OpenFailure& failure, PortSystem system);
 
 }  // namespace zn84

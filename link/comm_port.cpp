@@ -1,6 +1,5 @@
 #include "link/comm_port.h"
 
-
 namespace zn84 {
 
 platform::PortHandle g_hComm = platform::kInvalidPort;

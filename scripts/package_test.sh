@@ -59,8 +59,8 @@ unpacked=$root/build-pkg/unpacked
 rm -rf "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 for program in "$unpacked"/usr/bin/*; do
-    readelf --dyn-syms --wide "$program" | grep -q ' __stack_chk_fail' ||
-        fail "$(basename "$program"): no stack protector"
+    symbols=$(readelf --dyn-syms --wide "$program")
+    grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$(basename "$program"): no stack protector"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-pkg.XXXXXX")

@@ -12,7 +12,7 @@
 namespace zn84 {
 
 class DialogAccess {
-public:
+  public:
     virtual ~DialogAccess() = default;
 
     virtual bool HasControl(int id) const = 0;

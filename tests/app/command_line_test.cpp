@@ -2,6 +2,7 @@
 // process; --help, --version and the missing display run the built program
 // with no display in its environment, as a user on a bare server would.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,13 +11,11 @@
 #include <QComboBox>
 #include <QSettings>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "link/comm_port.h"
 #include "tests/app/run_tool.h"
@@ -107,7 +106,11 @@ const CommandCase kCommandCases[] = {
     // DISPLAY names a server that is not there: Qt's own abort is replaced.
     {"display not there", {}, {{"DISPLAY", ":987"}}, 1, nullptr, kHint.c_str()},
     {"port without a name", {"--port"}, {}, 2, nullptr, "--port needs a port name"},
-    {"unknown option", {"--bogus"}, {{"QT_QPA_PLATFORM", "offscreen"}}, 2, nullptr,
+    {"unknown option",
+     {"--bogus"},
+     {{"QT_QPA_PLATFORM", "offscreen"}},
+     2,
+     nullptr,
      "unknown argument \"--bogus\""},
 };
 
@@ -147,7 +150,8 @@ TEST(CommandLine, PortOptionFillsThePortBoxAndOpensNothing) {
     };
     const PortCase cases[] = {
         {{"zn84-duze"}, "COM3", 2},
-        {{"zn84-duze", "--port", "/dev/ttyUSB7(FT232R USB UART)"}, "/dev/ttyUSB7(FT232R USB UART)",
+        {{"zn84-duze", "--port", "/dev/ttyUSB7(FT232R USB UART)"},
+         "/dev/ttyUSB7(FT232R USB UART)",
          -1},
         {{"zn84-duze", "--port=COM12"}, "COM12", 11},
         {{"zn84-duze", "--port", "ttyACM0", "-style", "fusion"}, "ttyACM0", -1},
@@ -197,8 +201,8 @@ TEST(CommandLine, ThePortThatOpenedLastIsInTheBoxAtTheNextStart) {
     };
 
     ASSERT_TRUE(openWith(device));
-    EXPECT_TRUE(std::filesystem::exists(
-        std::filesystem::path(zn84::test::SettingsFolder()) / "zn84" / "zn84-duze.conf"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(zn84::test::SettingsFolder()) /
+                                        "zn84" / "zn84-duze.conf"));
     EXPECT_EQ(shownAtStart({"zn84-duze"}), device);
     EXPECT_EQ(shownAtStart({"zn84-duze", "--port", "COM5"}), "COM5");
 

@@ -4,6 +4,7 @@
 // the tool mid-row instead, so the tool runs its real start-up here, in a
 // child process that has the limit; nothing in the test touches the signal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "link/app_message.h"
 #include "monitor/data_log.h"
@@ -85,6 +84,9 @@ void Click(QtDialogView& dlg, int id) {
             10000);
         if (wentOn && g_bMonitoring) Report(report, "monitoring went on");
     });
+    // _exit runs no destructors: the settings folder goes by hand.
+    std::error_code ignored;
+    std::filesystem::remove_all(test::SettingsFolder(), ignored);
     _exit(status);
 }
 

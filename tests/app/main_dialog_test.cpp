@@ -2,7 +2,6 @@
 // Qt can show (window, keys, the port list's pop-up, fonts, real message
 // boxes). What the dialog does is tested without Qt in tests/dialog.
 #include "app/main_dialog.h"
-#include "tests/support/dialog_helpers.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -26,6 +25,7 @@
 #include "monitor/monitor_poll.h"
 #include "monitor/monitor_record.h"
 #include "res/dialog_template.h"
+#include "tests/support/dialog_helpers.h"
 
 using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::EnabledPushButtons;
@@ -39,14 +39,13 @@ namespace {
 zn84::MonitorRecord WidestRecord() {
     const QByteArray s16 = "8000";
     const QByteArray u32 = "FFFFFFFF";
-    const QByteArray payload = "M" + s16.repeated(11) + u32.repeated(2) + s16.repeated(10) +
-                               u32.repeated(2);
+    const QByteArray payload =
+        "M" + s16.repeated(11) + u32.repeated(2) + s16.repeated(10) + u32.repeated(2);
     return zn84::DecodeMonitorReply(payload.toStdString());
 }
 
-constexpr int kSensorBoxes[] = {ctl::kCurrent1, ctl::kCurrent2, ctl::kCurrent3, ctl::kCurrent4,
-                                ctl::kVoltage1, ctl::kVoltage2, ctl::kFuelLevel1,
-                                ctl::kFuelLevel2};
+constexpr int kSensorBoxes[] = {ctl::kCurrent1, ctl::kCurrent2, ctl::kCurrent3,   ctl::kCurrent4,
+                                ctl::kVoltage1, ctl::kVoltage2, ctl::kFuelLevel1, ctl::kFuelLevel2};
 
 // Each non-empty line of a multi-line box, placed as the box draws it, in
 // viewport pixels.
@@ -80,10 +79,9 @@ QList<ShownLine> ShownLines(const QPlainTextEdit& box) {
 // only its width is in question.
 void CheckWhole(const QPlainTextEdit& box, const ShownLine& line, bool widthOnly = false) {
     const int right = box.viewport()->width() - int(box.document()->documentMargin());
-    QVERIFY2(line.right <= right, qPrintable(QStringLiteral("%1: ends at %2 of %3")
-                                                 .arg(line.text)
-                                                 .arg(line.right)
-                                                 .arg(right)));
+    QVERIFY2(line.right <= right,
+             qPrintable(
+                 QStringLiteral("%1: ends at %2 of %3").arg(line.text).arg(line.right).arg(right)));
     QVERIFY2(widthOnly || line.bottom <= box.viewport()->height(), qPrintable(line.text));
 }
 
@@ -163,11 +161,13 @@ class MainDialogTest : public QObject {
         QTRY_VERIFY(port->view()->isVisible());
         const int needed = port->view()->fontMetrics().horizontalAdvance(port->itemText(19));
         QVERIFY2(port->view()->viewport()->width() >= needed,
-                 qPrintable(QStringLiteral("%1 < %2").arg(port->view()->viewport()->width()).arg(needed)));
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(port->view()->viewport()->width()).arg(needed)));
         QCOMPARE(port->size(), boxSize);
         port->hidePopup();
 
-        port->setEditText(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00"));
+        port->setEditText(
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00"));
         QCOMPARE(port->toolTip(), port->currentText());
     }
 

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "app/application.h"
 #include "app/main_dialog.h"
 #include "res/dialog_template.h"
+#include "tests/support/temp_folder.h"
 
 namespace zn84::test {
 
@@ -43,32 +43,16 @@ inline void ScheduleScript() {
     });
 }
 
-// The tool keeps the last port that opened in the user's settings; tests
-// keep theirs in a folder of their own, removed at the end of the process,
-// so they neither see nor change the user's.
-class IsolatedSettings {
-  public:
-    IsolatedSettings() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zn84-config-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) folder_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    }
-    ~IsolatedSettings() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    const std::string& Folder() const { return folder_; }
-
-  private:
-    std::string folder_;
-};
-
 }  // namespace detail
 
-// The folder the tool's per-user settings go to while tests run.
+// The tool keeps the last port that opened in the user's settings; tests
+// keep theirs in a folder of their own, removed at the end of the process,
+// so they neither see nor change the user's. Returns that folder.
 inline const std::string& SettingsFolder() {
-    static const detail::IsolatedSettings settings;
-    return settings.Folder();
+    static const TempFolder folder("zn84-config");
+    static const bool pointed = (::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1), true);
+    (void)pointed;
+    return folder.Path();
 }
 
 // Runs InitInstance with `args` (the program name first) and, when the

@@ -148,5 +148,26 @@ TEST(OpenFailureWording, EachFrontEndAdvisesItsOwnUser) {
     EXPECT_TRUE(StartsWith(ctl::OpenFailureText(empty), "Open Err1\n(no port name given)\n"));
 }
 
+// A Windows user is told about COM names and the Device Manager, never
+// about /dev/ or the dialout group; a Linux user the other way round.
+TEST(OpenFailureWording, EachSystemNamesItsOwnPorts) {
+    for (PortFault fault : {PortFault::kNoDevice, PortFault::kNoPermission, PortFault::kInUse,
+                            PortFault::kNotSerial, PortFault::kOther}) {
+        const OpenFailure failure{OpenStage::kOpen, "\\\\.\\COM4", 2, fault, "text"};
+        const std::string windows = OpenFailureText(failure, PortSystem::kWindows);
+        const std::string posix = OpenFailureText(failure, PortSystem::kUnix);
+        EXPECT_TRUE(StartsWith(windows, "Open Err1\n\\\\.\\COM4: text\n")) << windows;
+        for (const char* linuxOnly : {"/dev/", "dialout", "usermod"}) {
+            EXPECT_FALSE(Has(windows, linuxOnly)) << windows;
+        }
+        if (fault == PortFault::kNoDevice) {
+            EXPECT_TRUE(Has(windows, "Device Manager")) << windows;
+            EXPECT_TRUE(Has(windows, "COM name")) << windows;
+            EXPECT_TRUE(Has(posix, "/dev/ttyUSB")) << posix;
+        }
+        EXPECT_FALSE(Has(posix, "Device Manager")) << posix;
+    }
+}
+
 }  // namespace
 }  // namespace zn84

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +18,7 @@ using test::PtyPair;
 using test::RecordedMessages;
 
 class PortTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CloseCommPort(); }
     RecordedMessages messages;
 };
@@ -30,8 +29,8 @@ TEST(PortName, CutAtTheFirstParenthesisUnlessItLeads) {
         const char* name;
     };
     const Case cases[] = {
-        {"COM5", "COM5"},         {"COM12(USB)", "COM12"}, {"COM12 (USB)", "COM12 "},
-        {"(COM5)", "(COM5)"},     {"", ""},                {"COM1(a)(b)", "COM1"},
+        {"COM5", "COM5"}, {"COM12(USB)", "COM12"}, {"COM12 (USB)", "COM12 "}, {"(COM5)", "(COM5)"},
+        {"", ""},         {"COM1(a)(b)", "COM1"},
     };
     for (const Case& c : cases) EXPECT_EQ(PortNameFromBoxText(c.box), c.name) << c.box;
 }
@@ -180,9 +179,9 @@ TEST_F(PortTest, EveryByteValueCrossesUnchangedBothWays) {
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
 
     // Out: tool to controller.
-    EXPECT_EQ(platform::WritePort(g_hComm, reinterpret_cast<const std::uint8_t*>(all.data()),
-                                  all.size()),
-              256);
+    EXPECT_EQ(
+        platform::WritePort(g_hComm, reinterpret_cast<const std::uint8_t*>(all.data()), all.size()),
+        256);
     EXPECT_EQ(pty.ReadFor(100), all);
 
     // In: controller to tool.

@@ -53,8 +53,6 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
-
 class Win32LinkTest : public ::testing::Test {
 protected:
     void TearDown() override { CloseCommPort(); }
@@ -236,26 +234,32 @@ TEST_F(Win32LinkTest, UnpluggedLineClosesThePortOnce) {
     SetPortGoneHandler(previous);
 }
 
+// What failed comes back as data; the dialog words it (dialog/open_failure_text).
 TEST_F(Win32LinkTest, FailedOpensNameTheirStageAndTheirCause) {
     struct Case {
         const char* role;
-        const char* firstLine;
-        const char* cause;
+        OpenStage stage;
+        platform::PortFault fault;
     };
     const Case cases[] = {
-        {"MISSING", "Open Err1", "no such device"},
-        {"NOT_SERIAL", "Open Err2", "not a serial port"},
+        {"MISSING", OpenStage::kOpen, platform::PortFault::kNoDevice},
+        {"NOT_SERIAL", OpenStage::kLineSettings, platform::PortFault::kNotSerial},
     };
     for (const Case& c : cases) {
         const std::string port = PortFor(c.role);
         if (port.empty()) continue;
-        messages.texts.clear();
-        EXPECT_FALSE(OpenCommPort(port)) << c.role;
+        int told = 0;
+        const OpenResult result = OpenCommPort(port, [&](const OpenFailure&) { ++told; });
+        EXPECT_FALSE(result) << c.role;
         EXPECT_EQ(g_hComm, platform::kInvalidPort) << c.role;
-        ASSERT_EQ(messages.texts.size(), 1u) << c.role;
-        EXPECT_TRUE(StartsWith(messages.texts[0], std::string(c.firstLine) + "\n\\\\.\\" + port + ":"))
-            << messages.texts[0];
-        EXPECT_NE(messages.texts[0].find(c.cause), std::string::npos) << messages.texts[0];
+        ASSERT_TRUE(result.failure) << c.role;
+        EXPECT_EQ(told, 1) << c.role;
+        EXPECT_EQ(result.failure->stage, c.stage) << c.role;
+        EXPECT_EQ(result.failure->device, "\\\\.\\" + port) << c.role;
+        EXPECT_NE(result.failure->error, 0) << c.role;
+        if (c.stage == OpenStage::kOpen) {
+            EXPECT_EQ(result.failure->fault, c.fault) << c.role;
+        }
     }
 }
 
@@ -267,12 +271,11 @@ TEST_F(Win32LinkTest, APortHeldElsewhereIsReportedInUse) {
     if (RunningUnderWine()) GTEST_SKIP() << "Wine lets a COM port be opened twice";
     const HANDLE other = platform::OpenDevice(platform::DeviceNameForPort(port));
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(OpenCommPort(port));
+    const OpenResult result = OpenCommPort(port);
     platform::ClosePort(other);
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_TRUE(StartsWith(messages.texts[0], "Open Err1\n\\\\.\\" + port + ":")) << messages.texts[0];
-    EXPECT_NE(messages.texts[0].find("in use by another program"), std::string::npos)
-        << messages.texts[0];
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->stage, OpenStage::kOpen);
+    EXPECT_EQ(result.failure->fault, platform::PortFault::kInUse);
 }
 
 }  // namespace
