@@ -27,17 +27,3 @@ function(zn84_windows_resources target description icon_file)
   endif()
   set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${icon_file}" "${manifest}")
 endfunction()
-
-# The whole of it for a Qt program: the .ico rendered at build time by
-# `icon_target` from the artwork the dialog draws, the resources, and the
-# Windows subsystem (Qt's entry point then supplies WinMain).
-function(zn84_windows_gui_program target icon_target description)
-  set(ico "${CMAKE_CURRENT_BINARY_DIR}/${target}.ico")
-  add_custom_command(OUTPUT "${ico}"
-    COMMAND ${icon_target} --ico "${ico}" 16 20 24 32 40 48 64 256
-    DEPENDS ${icon_target} VERBATIM)
-  add_custom_target(ico_${target} DEPENDS "${ico}")
-  add_dependencies(${target} ico_${target})
-  zn84_windows_resources(${target} "${description}" "${ico}")
-  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
-endfunction()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core and its Win32 link tests with MinGW-w64
-# (build-mingw/), and runs them under Wine against zn84-sim: each COM port of
-# a throw-away Wine prefix is a link to a simulator with one fault switched
-# on, so CreateFileW, the DCB, the time-outs, PurgeComm, WriteFile and
-# ReadFile carry real frames. The prefix lives in a temporary folder and goes
-# when the script ends. With --bench, the Win32 link benchmark runs after the
-# tests.
+# Cross-builds the Qt-free core, the Windows dialog (zn84-duze.exe) and their
+# tests with MinGW-w64 (build-mingw/), and runs them under Wine on a virtual
+# display against zn84-sim: each COM port of a throw-away Wine prefix is a
+# link to a simulator with one fault switched on, so CreateFileW, the DCB,
+# the time-outs, PurgeComm, WriteFile and ReadFile carry real frames; then a
+# second program drives the real dialog through the window system. The
+# prefix lives in a temporary folder and goes when the script ends. With
+# --bench, the Win32 link benchmark and the dialog's CPU while monitoring
+# run after the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,6 +28,13 @@ cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
 cmake --build build-mingw -j2
+# The dialog once more with the data log switched on (as build-log is on
+# Linux); only the program, for the driver's data-log test.
+cmake -S tests/win32 -B build-mingw-log -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZN84_DATA_LOG=ON \
+    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
+cmake --build build-mingw-log -j2 --target zn84-duze
+rm -f build-mingw-log/win32/log_*.CSV
 
 # shellcheck source=scripts/wine_env.sh
 source scripts/wine_env.sh
@@ -34,11 +43,12 @@ wine_env_start
 
 # COM number, the environment variable the test reads, the simulator's faults.
 setups=(
-    "5 ZN84_PORT_GOOD"
+    "5 ZN84_PORT_GOOD --verbose"
     "6 ZN84_PORT_SILENT --silent"
     "7 ZN84_PORT_BAD_BCC --bad-bcc-every 1"
     "8 ZN84_PORT_NOISE --noise 40"
     "9 ZN84_PORT_OVERLONG --overlong 400"
+    "11 ZN84_PORT_HANGUP --hangup-after 5"
 )
 for setup in "${setups[@]}"; do
     read -r number variable faults <<<"$setup"
@@ -63,7 +73,43 @@ export ZN84_PORT_MISSING=COM20
 echo "== test build-mingw under Wine"
 "$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_link_tests.exe --gtest_color=no
+"$wine" build-mingw/win32_dialog_tests.exe --gtest_color=no
+# The real dialog, driven from a second program; the good simulator's log
+# shows what it sent.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
+    ZN84_DUZE_LOG_EXE=$(windows_path "$root/build-mingw-log/win32/zn84-duze.exe") \
+    ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
+    "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" build-mingw/win32_link_bench.exe 200 5
+    echo "== the dialog's CPU while monitoring a minute, under Wine"
+    # CPU clock ticks (user + system) of a Linux process, from /proc.
+    cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+    ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
+        ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
+        "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no --gtest_also_run_disabled_tests \
+        --gtest_filter='*OpenAndClose*:*MonitorCpu*:*ExitEnds*' >"$wine_work/cpu.out" 2>&1 &
+    driver=$!
+    wine_env_track "$driver"
+    # Gives up if the driver ends first (its output then says why).
+    wait_for() {
+        until grep -qs "$1" "$wine_work/cpu.out"; do
+            kill -0 "$driver" 2>/dev/null || { cat "$wine_work/cpu.out"; return 1; }
+            sleep 0.1
+        done
+    }
+    # The process of this prefix, not another one's.
+    in_prefix() { grep -qsz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$1/environ"; }
+    wait_for "monitor running"
+    for pid in $(pgrep -f 'zn84-duze\.exe'); do in_prefix "$pid" && dialog=$pid; done
+    for pid in $(pgrep wineserver); do in_prefix "$pid" && server=$pid; done
+    dialog_start=$(cpu_ticks "$dialog") server_start=$(cpu_ticks "$server")
+    wait_for "monitor stopping"
+    hz=$(getconf CLK_TCK)
+    echo "zn84-duze.exe: $(( ($(cpu_ticks "$dialog") - dialog_start) * 1000 / hz )) ms of CPU in 60 s;" \
+        "wineserver: $(( ($(cpu_ticks "$server") - server_start) * 1000 / hz )) ms"
+    wait "$driver"
+    grep -q PASSED "$wine_work/cpu.out" || { cat "$wine_work/cpu.out"; exit 1; }
 fi

@@ -1,0 +1,61 @@
+#pragma once
+// The tool's one window on Windows: dialog template 102 built in memory and
+// run modally, a view over the dialog layer (CZN62Dlg). It only moves things
+// between Windows and the layer: commands by identifier, control texts,
+// the monitor's timer ticks, message boxes, the port list, the wait cursor.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_host.h"
+#include "dialog/main_dialog.h"
+#include "monitor/monitor_poll.h"
+#include "win32/win32_dialog_access.h"
+
+namespace zn84::win32 {
+
+class MainDialog final : public Win32DialogAccess, public MonitorTimer, public DialogHost {
+  public:
+    // `startPort`: the --port text, if one was given.
+    explicit MainDialog(std::optional<std::string> startPort = std::nullopt);
+    ~MainDialog() override;
+    MainDialog(const MainDialog&) = delete;
+    MainDialog& operator=(const MainDialog&) = delete;
+
+    // Runs the dialog until Exit. -1 when it could not be created.
+    INT_PTR Run(HINSTANCE instance);
+
+    // MonitorTimer
+    std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) override;
+    void KillTimer(std::uintptr_t timer) override;
+
+    // DialogHost
+    void ShowMessage(std::string_view text) override;
+    bool AskOkCancel(std::string_view text) override;
+    void EndDialog() override;
+    void SetWaitCursor(bool on) override;
+    void SetPortItems(const std::vector<std::string>& items) override;
+    std::string LoadRememberedPort() override;
+    void SaveRememberedPort(const std::string& boxText) override;
+
+  private:
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK EnterFilter(int code, WPARAM wparam, LPARAM lparam);
+
+    void OnInitDialog();
+    void SetTabStops();
+    void AddMonitorTip();
+
+    std::optional<std::string> start_port_;
+    CZN62Dlg layer_;
+    HICON icon_big_ = nullptr;
+    HICON icon_small_ = nullptr;
+    HHOOK enter_filter_ = nullptr;
+    HCURSOR cursor_before_wait_ = nullptr;
+    bool waiting_ = false;  // a busy command runs: the wait cursor over the dialog
+};
+
+}  // namespace zn84::win32

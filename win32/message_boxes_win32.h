@@ -1,0 +1,17 @@
+#pragma once
+// The application's message boxes on Windows: the text, the program's name as
+// caption, the exclamation icon; OK, or OK and Cancel with Cancel the default.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace zn84::win32 {
+
+// The executable's file name without its folder and extension.
+std::wstring AppTitle();
+
+void ShowMessage(HWND owner, std::string_view text);
+bool AskOkCancel(HWND owner, std::string_view text);
+
+}  // namespace zn84::win32
