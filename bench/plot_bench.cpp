@@ -4,19 +4,22 @@
 //      whole `zn84-plot --png` processes, timed from start to exit;
 //  (b) CPU of `zn84-plot --follow` while the log grows by 2 rows a second;
 //  (c) zoom and pan on 360,000 rows: the time from a wheel step or a drag
-//      to the charts drawn again, in this process on the offscreen platform.
+//      to the charts drawn again, in this process on the offscreen platform;
+//  (d) a week of logging at 2 rows a second: 1,209,600 rows in 34 renewed
+//      files, to a PNG (time, peak memory) and zoomed and panned.
 // Usage: plot_bench [FOLLOW_SECONDS]   (default 30)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
-
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,6 +41,14 @@ using zn84::test::TempFolder;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time of this thread: on a machine shared with other work, a frame's
+// wall time says more about the others than about the plot.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -57,10 +68,12 @@ void FirstPicture(const char* what, const std::vector<std::string>& files, const
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double ms = Ms(Clock::now() - start);
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !QImage(QString::fromStdString(out)).isNull();
-    std::printf("%-30s %8.0f ms to the PNG, peak RSS %6.1f MB, CPU %.0f ms%s\n", what, ms, usage.ru_maxrss / 1024.0,
-                usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
-                    usage.ru_stime.tv_usec / 1e3,
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                    !QImage(QString::fromStdString(out)).isNull();
+    std::printf("%-30s %8.0f ms to the PNG, peak RSS %6.1f MB, CPU %.0f ms%s\n", what, ms,
+                usage.ru_maxrss / 1024.0,
+                usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+                    usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3,
                 ok ? "" : "  (FAILED)");
 }
 
@@ -79,10 +92,12 @@ double CpuSeconds(pid_t pid) {
 
 void Follow(const TempFolder& folder, int seconds) {
     // A log as the dialog has it after a while: 3,600 rows, still open.
-    const std::string path = folder.Write("log_20261212101500.CSV", DataLogFile(0, 3600, 0b11, false));
+    const std::string path =
+        folder.Write("log_20261212101500.CSV", DataLogFile(0, 3600, 0b11, false));
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const pid_t pid = Spawn({ZN84_PLOT_PATH, "--follow", path});
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // start-up and the first read are not follow
+    std::this_thread::sleep_for(
+        std::chrono::seconds(3));  // start-up and the first read are not follow
     const double before = CpuSeconds(pid);
     const auto start = Clock::now();
     std::uint32_t row = 3600;
@@ -94,11 +109,11 @@ void Follow(const TempFolder& folder, int seconds) {
     const double wall = Ms(Clock::now() - start) / 1000.0;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("follow, 2 rows/s for %d s        %.2f %% of a core (%.2f s CPU in %.1f s)\n", seconds,
-                100.0 * cpu / wall, cpu, wall);
+    std::printf("follow, 2 rows/s for %d s        %.2f %% of a core (%.2f s CPU in %.1f s)\n",
+                seconds, 100.0 * cpu / wall, cpu, wall);
 }
 
-void ZoomAndPan(const std::vector<std::string>& files) {
+void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     zn84::plot::LoadResult run = zn84::plot::LoadLogs(files);
     zn84::plot::ChartPanel panel;
     panel.SetSeries(&run.series);
@@ -112,33 +127,55 @@ void ZoomAndPan(const std::vector<std::string>& files) {
     };
     draw();
     const double end = panel.Seconds(run.series.rows - 1);
-    std::vector<double> zoom, pan;
+    std::vector<double> zoom, pan, zoomCpu, panCpu;
+    // From the whole run down to about a hundredth of it, where a drag of a
+    // tenth of the view is a pan.
     for (int i = 0; i < 20; ++i) {
-        auto t = Clock::now();
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
         panel.ZoomAt(end * 0.4, 0.8);
         draw();
         zoom.push_back(Ms(Clock::now() - t));
+        zoomCpu.push_back(ThreadCpuMs() - c);
     }
+    const double step = end * std::pow(0.8, 20) / 10;
     for (int i = 0; i < 20; ++i) {
-        auto t = Clock::now();
-        panel.PanBy(i < 10 ? 60 : -60);
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
+        panel.PanBy(i < 10 ? step : -step);
         draw();
         pan.push_back(Ms(Clock::now() - t));
+        panCpu.push_back(ThreadCpuMs() - c);
+    }
+    panel.ShowAll();
+    for (int i = 0; i < 10; ++i) {
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
+        panel.PanBy(i < 5 ? end / 20 : -end / 20);
+        draw();
+        pan.push_back(Ms(Clock::now() - t));
+        panCpu.push_back(ThreadCpuMs() - c);
     }
     panel.ShowAll();
     for (int i = 0; i < 5; ++i) {
-        auto t = Clock::now();
+        const auto t = Clock::now();
+        const double c = ThreadCpuMs();
         panel.ZoomAt(end * 0.5, 0.9);
         draw();
         zoom.push_back(Ms(Clock::now() - t));
+        zoomCpu.push_back(ThreadCpuMs() - c);
     }
-    const auto report = [](const char* what, std::vector<double> v) {
+    const auto report = [rows](const char* what, std::vector<double> v, std::vector<double> cpu) {
         std::sort(v.begin(), v.end());
-        std::printf("%-30s median %6.1f ms, worst %6.1f ms per frame (%zu frames)\n", what, v[v.size() / 2], v.back(),
-                    v.size());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf(
+            "%-30s median %6.1f ms, worst %6.1f ms per frame; CPU median %5.1f ms, worst %5.1f ms "
+            "(%zu frames)\n",
+            (std::string(what) + rows).c_str(), v[v.size() / 2], v.back(), cpu[cpu.size() / 2],
+            cpu.back(), v.size());
     };
-    report("zoom, 360,000 rows", zoom);
-    report("pan, 360,000 rows", pan);
+    report("zoom, ", zoom, zoomCpu);
+    report("pan, ", pan, panCpu);
 }
 
 }  // namespace
@@ -154,10 +191,25 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "log_2026121210%02u00.CSV", f);
         run.push_back(folder.Write(name, DataLogFile(f * 36000, 36000, 0b11, true)));
     }
-    FirstPicture("one log, 36,000 rows", {run[0]}, folder.path + "/one.png");
-    FirstPicture("ten renewed, 360,000 rows", run, folder.path + "/ten.png");
-    ZoomAndPan(run);
+    FirstPicture("one log, 36,000 rows", {run[0]}, folder.Path() + "/one.png");
+    FirstPicture("ten renewed, 360,000 rows", run, folder.Path() + "/ten.png");
+    ZoomAndPan("360,000 rows", run);
     TempFolder live;
     Follow(live, followSeconds);
+
+    // A week: 33 full files and a last one of 21,600 rows, the running count
+    // going on across them as the dialog writes it.
+    TempFolder week;
+    std::vector<std::string> weekFiles;
+    constexpr std::uint32_t kWeekRows = 7 * 24 * 3600 * 2;
+    for (std::uint32_t first = 0, f = 0; first < kWeekRows; first += 36000, ++f) {
+        char name[64];
+        std::snprintf(name, sizeof name, "log_week_%02u.CSV", f);
+        weekFiles.push_back(
+            week.Write(name, DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true)));
+    }
+    std::printf("(a week: %zu files, %u rows)\n", weekFiles.size(), kWeekRows);
+    FirstPicture("a week, 1,209,600 rows", weekFiles, week.Path() + "/week.png");
+    ZoomAndPan("1,209,600 rows", weekFiles);
     return 0;
 }

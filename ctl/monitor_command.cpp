@@ -1,6 +1,5 @@
 // monitor: "MON" at a steady interval, each sample decoded by the core's
 // record decoder and printed as a table row or a CSV row.
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "ctl/commands.h"
+#include "ctl/interrupt.h"
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
@@ -42,7 +42,6 @@ constexpr std::array<std::string_view, kMonitorFieldCount> kColumns = {
     "gen_W",   "cons_W",   "total",    "total_ml"};
 
 std::atomic<bool> g_stop{false};
-void OnStop(int) { g_stop = true; }
 
 // The units in the record table are Latin-1 bytes for the dialog; here they
 // are UTF-8 text.
@@ -166,11 +165,7 @@ int MonitorCommand(const std::string& port, const MonitorOptions& options) {
 
     if (!OpenPort(port)) return kNoPort;
 
-    struct sigaction action {};
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    StopOnInterrupt(g_stop);
 
     std::vector<std::string> cells = {"time"};
     for (std::size_t i : out.fields) cells.push_back(out.csv ? Header(i) : std::string(kColumns[i]));

@@ -20,13 +20,41 @@ enum class ValueForm {
     kHms,     // hours : minutes : seconds
 };
 
+// Which quantities share a chart (and a scale) wherever they are drawn, in
+// the order they are drawn. A lifetime total has a group of its own: its
+// numbers are far above those of one run.
+enum class MonitorGroup {
+    kTemperatures,
+    kSpeeds,
+    kVoltages,
+    kCurrents,
+    kPressures,
+    kPercentages,
+    kPower,
+    kFuel,
+    kTimes,
+    kPulseWidths,
+    kLifetimeTime,
+    kLifetimeFuel,
+};
+inline constexpr std::size_t kMonitorGroupCount = 12;
+std::string_view MonitorGroupName(MonitorGroup group);
+
 struct MonitorField {
-    std::string_view label;   // in the monitor box, before its TAB; empty for the summary fields
-    int digits;               // 4 (signed 16-bit) or 8 (unsigned 32-bit)
+    std::string_view label;  // in the monitor box, before its TAB; empty for the summary fields
+    int digits;              // 4 (signed 16-bit) or 8 (unsigned 32-bit)
     ValueForm form;
     std::string_view suffix;  // after the value in the monitor box (Latin-1 bytes)
     int sensorBox;            // the check box that selects it, 0 when always shown
     int summaryBox;           // the box it fills, 0 for none
+    // The quantity as every other front end names it: one shown name and
+    // unit (UTF-8) whichever log it was read from. The data log's header
+    // keeps its own text; readers map its columns to these.
+    std::string_view name;
+    std::string_view unit;     // "h:m:s" for a time written as hours : minutes : seconds
+    std::string_view key;      // short column key (zn84ctl's table)
+    std::string_view csvName;  // zn84ctl's CSV header names it "csvName [unit]"
+    MonitorGroup group;
 };
 
 // Fields 1 to 25 in reply order.
@@ -48,7 +76,7 @@ std::string MonitorValueText(const MonitorRecord& record, std::size_t index);
 
 // Everything one sample puts on screen and into the log.
 struct MonitorView {
-    std::string monitorText;  // the monitor box, Latin-1 bytes, CR LF line ends
+    std::string monitorText;               // the monitor box, Latin-1 bytes, CR LF line ends
     std::array<std::string, 4> summaries;  // for 1066, 1067, 1065, 1064, in that order
     std::array<int, 4> summaryBoxes{};
     std::string sampleValues;  // each shown value and ",", for the log row

@@ -1,11 +1,19 @@
+#include <algorithm>
+#include <bit>
 #include <map>
+#include <set>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/system_error_win32.h"
 #include "platform/widen_win32.h"
 
+// mmsystem.h needs the types windows.h declares, so the order is fixed.
+// clang-format off
+#include <windows.h>
 #include <mmsystem.h>
+// clang-format on
 
 namespace platform {
 namespace {
@@ -20,6 +28,49 @@ struct SavedLine {
 std::map<HANDLE, SavedLine>& SavedLines() {
     static std::map<HANDLE, SavedLine> saved;
     return saved;
+}
+
+// The read time-out each open port has now, so that a read with the same
+// wait as the one before it costs no SetCommTimeouts.
+std::map<HANDLE, DWORD>& ReadWaits() {
+    static std::map<HANDLE, DWORD> waits;
+    return waits;
+}
+
+// Read time-outs for one ReadFile of one byte:
+// - waitMs > 0: ReadIntervalTimeout = ReadTotalTimeoutMultiplier = MAXDWORD
+//   with the wait as ReadTotalTimeoutConstant. A byte already received
+//   comes back at once, otherwise the call blocks until one arrives (and
+//   returns with it at once) or the constant has passed. The thread sleeps
+//   in the driver meanwhile: waiting costs no CPU.
+// - waitMs == 0: ReadIntervalTimeout = MAXDWORD with both totals zero, the
+//   documented "return at once with what has been received".
+// The constant must stay below MAXDWORD for the first form.
+bool SetReadWait(HANDLE port, std::uint32_t waitMs) {
+    const DWORD wait = std::min<DWORD>(waitMs, MAXDWORD - 1);
+    const auto known = ReadWaits().find(port);
+    if (known != ReadWaits().end() && known->second == wait) return true;
+    COMMTIMEOUTS timeouts{};
+    if (!GetCommTimeouts(port, &timeouts)) return false;
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = wait > 0 ? MAXDWORD : 0;
+    timeouts.ReadTotalTimeoutConstant = wait;
+    if (!SetCommTimeouts(port, &timeouts)) {
+        ReadWaits().erase(port);
+        return false;
+    }
+    ReadWaits()[port] = wait;
+    return true;
+}
+
+// Open ports that asked for the 1 ms system timer. Windows otherwise times
+// Sleep and the driver's read time-outs in steps of its default timer,
+// 15.6 ms: each of the three 10 ms pacing sleeps of a command would take
+// about 16 ms, and a reply window would end up to a step late. Asked for
+// only while a port is open, as the documentation advises.
+std::set<HANDLE>& FineTimers() {
+    static std::set<HANDLE> ports;
+    return ports;
 }
 
 // ReadFile failures that mean the device itself has gone (USB adapter
@@ -50,6 +101,10 @@ PortHandle OpenDevice(const std::string& deviceName) {
         t_lastError = static_cast<int>(GetLastError());
         return h;
     }
+    // A handle value closed elsewhere may come back: its time-outs are not
+    // the ones remembered for the old one.
+    ReadWaits().erase(h);
+    if (!FineTimers().contains(h) && timeBeginPeriod(1) == TIMERR_NOERROR) FineTimers().insert(h);
     SavedLine before{};
     before.state.DCBlength = sizeof(DCB);
     if (GetCommState(h, &before.state) && GetCommTimeouts(h, &before.timeouts)) {
@@ -101,14 +156,20 @@ bool SetLineSettings(PortHandle port, const LineSettings& settings) {
 }
 
 void SetPollingTimeouts(PortHandle port) {
+    // Reads return at once with what has arrived until ReadPortByte sets the
+    // wait it needs; a write gives up after 1 ms per byte plus 1 ms.
     COMMTIMEOUTS timeouts{};
     GetCommTimeouts(port, &timeouts);
-    timeouts.ReadIntervalTimeout = 1;
-    timeouts.ReadTotalTimeoutMultiplier = 1;
-    timeouts.ReadTotalTimeoutConstant = 1;
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 1;
     timeouts.WriteTotalTimeoutConstant = 1;
-    SetCommTimeouts(port, &timeouts);
+    if (SetCommTimeouts(port, &timeouts)) {
+        ReadWaits()[port] = 0;
+    } else {
+        ReadWaits().erase(port);
+    }
 }
 
 void RaiseDtr(PortHandle port) { EscapeCommFunction(port, SETDTR); }
@@ -127,21 +188,32 @@ long WritePort(PortHandle port, const std::uint8_t* bytes, std::size_t count) {
 }
 
 int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs) {
-    // With the 1 ms time-outs each ReadFile returns within about 2 ms, so
-    // waiting is a loop of short reads until the byte or the deadline comes.
-    const DWORD start = timeGetTime();
+    // Each ReadFile blocks in the driver until a byte comes or its time-out
+    // passes, and a read that comes back empty is tried again with what is
+    // left of the wait, so the window stays waitMs whatever the driver does.
+    // The time-out is what is left rounded down to a power of two: the bytes
+    // of one reply, read one by one, then share one setting instead of each
+    // costing a SetCommTimeouts, and a silent wait of a second is a dozen
+    // reads.
+    const std::uint32_t start = MilliClock();
     for (;;) {
+        const std::uint32_t elapsed = MilliClock() - start;
+        const std::uint32_t left = elapsed >= waitMs ? 0 : waitMs - elapsed;
+        const bool blocking = SetReadWait(port, std::bit_floor(left));
         DWORD got = 0;
-        if (ReadFile(port, &out, 1, &got, nullptr)) {
-            if (got == 1) return 1;
-        } else {
+        const bool read = ReadFile(port, &out, 1, &got, nullptr);
+        if (read && got == 1) return 1;
+        if (!read) {
             const DWORD error = GetLastError();
             if (MeansDeviceGone(error)) {
                 t_lastError = static_cast<int>(error);
                 return kPortGone;
             }
         }
-        if (timeGetTime() - start >= waitMs) return 0;
+        if (left == 0) return 0;
+        // A read that failed, or ran without the blocking time-out, came back
+        // at once: pace the retries instead of spinning.
+        if (!read || !blocking) Sleep(1);
     }
 }
 
@@ -152,6 +224,8 @@ void ClosePort(PortHandle port) {
         SetCommTimeouts(port, &saved->second.timeouts);
         SavedLines().erase(saved);
     }
+    ReadWaits().erase(port);
+    if (FineTimers().erase(port) != 0) timeEndPeriod(1);
     CloseHandle(port);
 }
 

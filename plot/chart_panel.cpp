@@ -1,30 +1,33 @@
 #include "plot/chart_panel.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QValueAxis>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
 #include "plot/core/decimate.h"
+#include "plot/core/time_axis.h"
 
 namespace zn84::plot {
 
 namespace {
 
 // Colours that stay apart on white, in column order.
-const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
-                           QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                           QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0x7f, 0x7f, 0x7f),
-                           QColor(0xbc, 0xbd, 0x22)};
+const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
+                           QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
+                           QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                           QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
+                           QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22)};
 
 // 1, 2 or 5 times a power of ten, at least `raw`.
 double NiceStep(double raw) {
@@ -35,6 +38,14 @@ double NiceStep(double raw) {
     }
     return 10 * power;
 }
+
+// Lines of one chart that lie on top of each other (throttle in and out)
+// stay both in sight: the first solid and wide, the next dashed over it.
+const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                Qt::DashDotDotLine};
+
+// A view with more gaps than this joins the rest into its last segment.
+constexpr std::size_t kMostSegments = 200;
 
 }  // namespace
 
@@ -73,7 +84,8 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
         // The time under the mouse stays under it.
         panel_->PanBy(dragFrom_ - x);
     } else {
-        panel_->SetCursor(x, chart()->plotArea().contains(mapToScene(event->pos()) - chart()->pos()));
+        panel_->SetCursor(x,
+                          chart()->plotArea().contains(mapToScene(event->pos()) - chart()->pos()));
     }
     event->accept();
 }
@@ -94,16 +106,20 @@ void ChartView::drawForeground(QPainter* painter, const QRectF&) {
     const double x = panel_->cursor();
     if (x < xAxis->min() || x > xAxis->max()) return;
     const QRectF area = chart()->plotArea().translated(chart()->pos());
-    const double px = area.left() + (x - xAxis->min()) / (xAxis->max() - xAxis->min()) * area.width();
+    const double px =
+        area.left() + (x - xAxis->min()) / (xAxis->max() - xAxis->min()) * area.width();
     painter->save();
     painter->setPen(QPen(QColor(0, 0, 0, 160), 1, Qt::DashLine));
     painter->drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
     QStringList text;
-    text << QString::number(x, 'f', 1) + " s";
+    text << QString::fromStdString(panel_->series()->clockIsWallTime
+                                       ? DateTimeText(panel_->origin() + x * 1000)
+                                       : SpanText(x));
     for (const auto& entry : lines) {
-        const LogColumn& c = panel_->Column(entry.first);
-        const double v = panel_->ValueAt(entry.first, x) * ChartPanel::Scale(c);
-        text << ChartPanel::DrawnTitle(c) + ": " + (std::isnan(v) ? QString("-") : QString::number(v, 'g', 6));
+        const LogColumn& c = panel_->Column(entry.column);
+        const double v = panel_->ValueAt(entry.column, x) * ChartPanel::Scale(c);
+        text << ChartPanel::DrawnTitle(c) + ": " +
+                    (std::isnan(v) ? QString("-") : QString::number(v, 'g', 6));
     }
     const QFontMetrics metrics(painter->font());
     int width = 0;
@@ -119,6 +135,33 @@ void ChartView::drawForeground(QPainter* painter, const QRectF&) {
     painter->restore();
 }
 
+void ChartView::SetPoints(std::size_t index, const std::vector<Point>& points) {
+    Line& line = lines[index];
+    std::vector<QList<QPointF>> parts(1);
+    for (const Point& p : points) {
+        if (!IsBreak(p)) {
+            parts.back().append(QPointF(p.x, p.y));
+        } else if (!parts.back().isEmpty() && parts.size() < kMostSegments) {
+            parts.emplace_back();
+        }
+    }
+    while (line.segments.size() < parts.size()) {
+        auto* segment = new QLineSeries;
+        segment->setPen(line.pen);
+        chart()->addSeries(segment);
+        segment->attachAxis(xAxis);
+        segment->attachAxis(yAxis);
+        if (!line.segments.empty()) {
+            for (QLegendMarker* marker : chart()->legend()->markers(segment))
+                marker->setVisible(false);
+        }
+        line.segments.push_back(segment);
+    }
+    for (std::size_t i = 0; i < line.segments.size(); ++i) {
+        line.segments[i]->replace(i < parts.size() ? parts[i] : QList<QPointF>());
+    }
+}
+
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -127,6 +170,7 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayo
 void ChartPanel::SetSeries(const LogSeries* series, const std::set<std::string>& hidden) {
     series_ = series;
     seconds_.clear();
+    summaries_.clear();
     originMs_ = series_ && series_->rows ? series_->timeMs.front() : 0;
     visible_.clear();
     if (series_) {
@@ -159,9 +203,13 @@ QString ChartPanel::DrawnTitle(const LogColumn& column) {
     return QString::fromStdString(column.Title());
 }
 
-double ChartPanel::Seconds(std::size_t row) const { return (series_->timeMs[row] - originMs_) / 1000.0; }
+double ChartPanel::Seconds(std::size_t row) const {
+    return (series_->timeMs[row] - originMs_) / 1000.0;
+}
 
-double ChartPanel::DataEnd() const { return seconds_.empty() ? 1.0 : std::max(seconds_.back(), 1.0); }
+double ChartPanel::DataEnd() const {
+    return seconds_.empty() ? 1.0 : std::max(seconds_.back(), 1.0);
+}
 
 void ChartPanel::Rebuild() {
     for (ChartView* view : views_) {
@@ -170,13 +218,11 @@ void ChartPanel::Rebuild() {
     }
     views_.clear();
     if (!series_) return;
-    std::map<std::string_view, std::vector<int>> groups;
+    std::map<std::size_t, std::vector<int>> groups;
     for (int column : visible_) {
-        groups[GroupOf(series_->columns[static_cast<std::size_t>(column)])].push_back(column);
+        groups[GroupIndexOf(series_->columns[static_cast<std::size_t>(column)])].push_back(column);
     }
-    for (std::string_view group : kGroups) {
-        const auto it = groups.find(group);
-        if (it == groups.end()) continue;
+    for (const auto& [group, columns] : groups) {
         auto* chart = new QChart;
         chart->setAnimationOptions(QChart::NoAnimation);
         chart->setBackgroundRoundness(0);
@@ -189,54 +235,40 @@ void ChartPanel::Rebuild() {
         chart->legend()->setFont(small);
         chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
         auto* view = new ChartView(this, chart);
-        view->xAxis = new QValueAxis;
-        view->xAxis->setLabelFormat("%.0f");
+        view->xAxis = new QCategoryAxis;
+        view->xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         view->yAxis = new QValueAxis;
         // The legend names the group's values; a y title would only take
         // room from the labels.
-        view->yAxis->setLabelFormat("%g");
         view->xAxis->setLabelsFont(small);
         view->yAxis->setLabelsFont(small);
-        view->xAxis->setTickType(QValueAxis::TicksDynamic);
-        view->xAxis->setTickAnchor(0);
         chart->addAxis(view->xAxis, Qt::AlignBottom);
         chart->addAxis(view->yAxis, Qt::AlignLeft);
-        for (int column : it->second) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const int column = columns[k];
             const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
-            auto* line = new QLineSeries;
-            line->setName(DrawnTitle(c));
             QPen pen(kColours[static_cast<std::size_t>(column) % std::size(kColours)]);
-            pen.setWidthF(1.5);
-            line->setPen(pen);
-            chart->addSeries(line);
-            line->attachAxis(view->xAxis);
-            line->attachAxis(view->yAxis);
-            view->lines.emplace_back(column, line);
+            // The first line of a chart wider than those drawn over it, so
+            // that it shows beside them where they coincide.
+            pen.setWidthF(k == 0 ? (columns.size() > 1 ? 3.5 : 2.0) : 1.5);
+            pen.setStyle(kStyles[k % std::size(kStyles)]);
+            view->lines.push_back({column, pen, {}});
+            view->SetPoints(k, {});
+            view->lines.back().segments.front()->setName(DrawnTitle(c));
         }
         view->setMinimumHeight(chartMinimumHeight_);
         views_.push_back(view);
         layout_->addWidget(view, 4);
-    }
-    // One time axis for all: its labels only under the lowest chart.
-    for (std::size_t i = 0; i + 1 < views_.size(); ++i) views_[i]->xAxis->setLabelsVisible(false);
-    if (!views_.empty() && series_->rows) {
-        ChartView* last = views_.back();
-        // Room for the time labels and their title.
-        layout_->setStretchFactor(last, 5);
-        const auto origin = static_cast<long long>(originMs_);
-        const long long day = origin % 86400000;
-        const QString start = series_->clockIsWallTime
-                                  ? QString::asprintf("%02lld:%02lld:%02lld", day / 3600000, day / 60000 % 60,
-                                                      day / 1000 % 60)
-                                  : QString("the first row (PC clock)");
-        last->xAxis->setTitleText("Seconds since " + start);
     }
     DataGrew();
 }
 
 void ChartPanel::DataGrew() {
     if (!series_) return;
-    while (seconds_.size() < series_->rows) seconds_.push_back(Seconds(seconds_.size()));
+    if (seconds_.size() < series_->rows) {
+        while (seconds_.size() < series_->rows) seconds_.push_back(Seconds(seconds_.size()));
+        gaps_ = FindGaps(seconds_);
+    }
     if (all_ && (following_ ? DataEnd() > to_ : true)) {
         from_ = 0;
         // A growing run gets room ahead, so that new rows mostly leave the
@@ -283,41 +315,87 @@ double ChartPanel::ValueAt(int column, double x) const {
 }
 
 void ChartPanel::Redraw() {
+    // A hidden panel has no widths to fit yet; showing it draws it.
+    if (!isVisible()) return;
     for (ChartView* view : views_) {
         // One lowest-highest pair per two pixels: finer than that a line
         // looks no different, and Qt Charts' cost grows with every point.
-        const int width = std::max(25, static_cast<int>(view->chart()->plotArea().width()) / 2);
+        const int plotWidth = std::max(50, static_cast<int>(view->chart()->plotArea().width()));
+        const int width = plotWidth / 2;
+        // Gaps narrower than two pixels could not be seen anyway.
+        const double pixel = (to_ - from_) / plotWidth;
+        std::vector<std::size_t> gaps;
+        for (std::size_t g : gaps_) {
+            const double step = seconds_[g + 1] - seconds_[g];
+            if (step < 0 || step > 2 * pixel) gaps.push_back(g);
+        }
         double low = INFINITY, high = -INFINITY;
-        for (const auto& [column, line] : view->lines) {
-            const LogColumn& c = series_->columns[static_cast<std::size_t>(column)];
-            const auto points = Decimate(seconds_, c.values, from_, to_, width, Scale(c));
-            QList<QPointF> qpoints;
-            qpoints.reserve(static_cast<qsizetype>(points.size()));
+        bool whole = true;
+        for (std::size_t k = 0; k < view->lines.size(); ++k) {
+            const LogColumn& c = series_->columns[static_cast<std::size_t>(view->lines[k].column)];
+            whole = whole && IsWholeNumber(c) && Scale(c) == 1.0;
+            auto& blocks = summaries_[view->lines[k].column];
+            SummariseBlocks(c.values, blocks);
+            const auto points =
+                Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps, &blocks);
             for (const Point& p : points) {
-                qpoints.append(QPointF(p.x, p.y));
                 if (p.x >= from_ && p.x <= to_) {
                     low = std::min(low, p.y);
                     high = std::max(high, p.y);
                 }
             }
-            line->replace(qpoints);
+            view->SetPoints(k, points);
         }
         if (!(low <= high)) low = 0, high = 1;
         if (high - low < 1e-9) low -= 1, high += 1;
-        // Round figures at the ticks: the range widened to whole steps.
+        // Round figures at the ticks: the range widened to whole steps; a
+        // count or a whole-number field never gets a fractional tick, and
+        // no tick is written in scientific notation.
         const int ticks = view->height() < 160 ? 3 : 5;
-        const double step = NiceStep((high - low) / (ticks - 1));
+        double step = NiceStep((high - low) / (ticks - 1));
+        if (whole) step = std::max(step, 1.0);
         low = std::floor(low / step) * step;
         high = std::ceil(high / step) * step;
+        const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+        view->yAxis->setLabelFormat(QString("%.%1f").arg(decimals));
         view->yAxis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
         view->yAxis->setRange(low, high);
-        view->xAxis->setTickInterval(NiceStep((to_ - from_) / std::max(2, view->width() / 120)));
-        view->xAxis->setRange(from_, to_);
+        QCategoryAxis* x = view->xAxis;
+        for (const QString& label : x->categoriesLabels()) x->remove(label);
+        // Just before the view, so that a tick on its left edge has a label.
+        x->setStartValue(from_ - (to_ - from_) * 1e-6);
+        for (const TimeTick& tick : TimeTicks(from_, to_, originMs_, series_->clockIsWallTime,
+                                              std::max(2, plotWidth / 110))) {
+            x->append(QString::fromStdString(tick.label), tick.seconds);
+        }
+        x->setRange(from_, to_);
     }
     // After the charts have laid out their new labels.
     if (!alignPending_) {
         alignPending_ = true;
         QTimer::singleShot(0, this, [this] { AlignPlotAreas(); });
+    }
+}
+
+void ChartPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RedrawLater();
+}
+
+void ChartPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RedrawLater();
+}
+
+void ChartPanel::RedrawLater() {
+    // The points and the time labels fit the width: drawn again once the
+    // charts have their new size.
+    if (!redrawPending_) {
+        redrawPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            redrawPending_ = false;
+            if (series_) Redraw();
+        });
     }
 }
 

@@ -3,15 +3,17 @@
 // the cursor line act on all of them at once. The window and the PNG export
 // both draw with it.
 #include <QChartView>
+#include <QPen>
 #include <QWidget>
-
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "plot/core/decimate.h"
 #include "plot/core/log_reader.h"
 
+class QCategoryAxis;
 class QChart;
 class QLineSeries;
 class QValueAxis;
@@ -23,13 +25,24 @@ class ChartPanel;
 
 class ChartView : public QChartView {
     Q_OBJECT
-public:
+  public:
     ChartView(ChartPanel* panel, QChart* chart);
-    QValueAxis* xAxis = nullptr;
+    // Every chart has its own time labels: in a window that scrolls, the
+    // lowest chart's are often out of view.
+    QCategoryAxis* xAxis = nullptr;
     QValueAxis* yAxis = nullptr;
-    std::vector<std::pair<int, QLineSeries*>> lines;  // column index, its line
+    struct Line {
+        int column;
+        QPen pen;
+        // One series per stretch without a gap; only the first is in the
+        // legend. More are made when a view needs them.
+        std::vector<QLineSeries*> segments;
+    };
+    std::vector<Line> lines;
+    // Draws `points` (breaks included) as the segments of line `index`.
+    void SetPoints(std::size_t index, const std::vector<Point>& points);
 
-protected:
+  protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -37,7 +50,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
-private:
+  private:
     double ValueAt(const QPoint& pos) const;
     ChartPanel* panel_;
     bool dragging_ = false;
@@ -46,12 +59,14 @@ private:
 
 class ChartPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ChartPanel(QWidget* parent = nullptr);
 
     // The series stays the caller's; it may grow (follow) between calls.
-    // Every column is shown except those titled in `hidden`.
-    void SetSeries(const LogSeries* series, const std::set<std::string>& hidden = {});
+    // Every column is shown except those titled in `hidden` (by default
+    // the lifetime totals).
+    void SetSeries(const LogSeries* series,
+                   const std::set<std::string>& hidden = DefaultHiddenTitles());
     void SetColumnVisible(int column, bool visible);
     bool ColumnVisible(int column) const { return visible_.count(column) != 0; }
     // Charts for the visible columns, anew.
@@ -76,9 +91,12 @@ public:
     bool cursorShown() const { return cursorShown_; }
 
     double Seconds(std::size_t row) const;
-    const LogColumn& Column(int column) const { return series_->columns[static_cast<std::size_t>(column)]; }
+    const LogColumn& Column(int column) const {
+        return series_->columns[static_cast<std::size_t>(column)];
+    }
     int chartCount() const { return static_cast<int>(views_.size()); }
     double origin() const { return originMs_; }
+    const LogSeries* series() const { return series_; }
     // Value of column `column` at the last row at or before `x`, NaN if none.
     double ValueAt(int column, double x) const;
     // How a column is drawn: its group's unit (mV as V, h:m:s as hours).
@@ -88,11 +106,16 @@ public:
     // Lines up the plot areas; done by itself after every redraw.
     void AlignPlotAreas();
 
-signals:
+  signals:
     void rangeChanged(double from, double to);
 
-private:
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
     void Redraw();
+    void RedrawLater();
     double DataEnd() const;
 
     const LogSeries* series_ = nullptr;
@@ -102,12 +125,15 @@ private:
     double originMs_ = 0;
     double from_ = 0, to_ = 1;
     bool alignPending_ = false;
+    bool redrawPending_ = false;
     bool following_ = false;
     int chartMinimumHeight_ = 140;
     bool all_ = true;  // the whole run is in view
     double cursor_ = 0;
     bool cursorShown_ = false;
-    std::vector<double> seconds_;  // time axis of each row, kept as it grows
+    std::vector<double> seconds_;    // time axis of each row, kept as it grows
+    std::vector<std::size_t> gaps_;  // rows after which nothing was measured for a while
+    std::map<int, std::vector<BlockSummary>> summaries_;  // of each drawn column, kept as it grows
 };
 
 }  // namespace zn84::plot

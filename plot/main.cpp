@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "plot/chart_panel.h"
+#include "plot/core/run_summary.h"
 #include "plot/plot_window.h"
 #include "zn84/version.h"
 
@@ -20,10 +21,59 @@ using zn84::plot::ChartPanel;
 using zn84::plot::LoadLogs;
 using zn84::plot::LoadResult;
 
-void Err(const QString& text) { std::fprintf(stderr, "zn84-plot: %s\n", text.toLocal8Bit().constData()); }
+void Err(const QString& text) {
+    std::fprintf(stderr, "zn84-plot: %s\n", text.toLocal8Bit().constData());
+}
 
-// Renders the charts of `columns` (all when empty) without showing them.
-int ExportPng(const QStringList& paths, const QString& out, const QString& columns, const QSize& size) {
+// The lines above the charts that make a picture a record of its own: the
+// title, when, how long and from which files.
+struct Heading {
+    QString title;
+    QString period;
+    QString files;
+
+    static QFont Font(double points, bool bold) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        return font;
+    }
+    // Height of the heading drawn `width` pixels wide.
+    int Height(int width) const {
+        int height = 8;
+        const auto add = [&](const QString& text, const QFont& font) {
+            if (text.isEmpty()) return;
+            height += QFontMetrics(font)
+                          .boundingRect(QRect(0, 0, width - 16, 10000), Qt::TextWordWrap, text)
+                          .height() +
+                      2;
+        };
+        add(title, Font(13, true));
+        add(period, Font(10, false));
+        add(files, Font(9, false));
+        return height + 6;
+    }
+    void Draw(QPainter& painter, int width) const {
+        int y = 8;
+        const auto draw = [&](const QString& text, const QFont& font, const QColor& colour) {
+            if (text.isEmpty()) return;
+            painter.setFont(font);
+            painter.setPen(colour);
+            const QRect box =
+                painter.boundingRect(QRect(8, y, width - 16, 10000), Qt::TextWordWrap, text);
+            painter.drawText(box, Qt::TextWordWrap, text);
+            y += box.height() + 2;
+        };
+        draw(title, Font(13, true), Qt::black);
+        draw(period, Font(10, false), Qt::black);
+        draw(files, Font(9, false), QColor(0x50, 0x50, 0x50));
+    }
+};
+
+// Renders the charts of `columns` (by default all but the lifetime totals)
+// without showing them, under a heading.
+int ExportPng(const QStringList& paths, const QString& out, const QString& columns,
+              const QSize& size, const QString& title) {
     std::vector<std::string> names;
     for (const auto& p : paths) names.push_back(p.toStdString());
     const LoadResult result = LoadLogs(names);
@@ -32,31 +82,47 @@ int ExportPng(const QStringList& paths, const QString& out, const QString& colum
         Err("nothing to plot");
         return 1;
     }
+    // What the window's status line would show: a row skipped is never
+    // skipped in silence.
+    Err(QString::fromStdString(zn84::plot::StatusText(result.series)));
     ChartPanel panel;
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.setAutoFillBackground(true);
     panel.setPalette(QPalette(Qt::white));
     panel.SetChartMinimumHeight(40);
-    std::set<std::string> hidden;
+    std::set<std::string> hidden = zn84::plot::DefaultHiddenTitles();
     if (!columns.isEmpty()) {
+        hidden.clear();
         std::set<int> wanted;
         for (const QString& name : columns.split(',', Qt::SkipEmptyParts)) {
             const int c = result.series.Find(name.trimmed().toStdString());
             if (c < 0) {
                 QStringList known;
-                for (const auto& col : result.series.columns) known << QString::fromStdString(col.name);
-                Err("--columns: no column \"" + name.trimmed() + "\"; the files have: " + known.join(", "));
+                for (const auto& col : result.series.columns)
+                    known << QString::fromStdString(col.name);
+                Err("--columns: no column \"" + name.trimmed() +
+                    "\"; the files have: " + known.join(", "));
                 return 2;
             }
             wanted.insert(c);
         }
         for (int c = 0; c < static_cast<int>(result.series.columns.size()); ++c) {
-            if (!wanted.count(c)) hidden.insert(result.series.columns[static_cast<std::size_t>(c)].Title());
+            if (!wanted.count(c))
+                hidden.insert(result.series.columns[static_cast<std::size_t>(c)].Title());
         }
     }
     panel.SetSeries(&result.series, hidden);
+    const Heading heading{
+        title,
+        QString::fromStdString(zn84::plot::RunPeriodText(result.series)) +
+            QString(", %1 rows").arg(result.series.rows),
+        QString::fromStdString(zn84::plot::FileNamesText(result.series.files, 12))};
+    const int width = size.isEmpty() ? 1200 : size.width();
+    const int top = heading.Height(width);
     // Below about 140 pixels a chart has no room left for its value labels.
-    panel.setFixedSize(size.isEmpty() ? QSize(1200, std::max(300, 140 * panel.chartCount())) : size);
+    const QSize charts = size.isEmpty() ? QSize(width, std::max(300, 140 * panel.chartCount()))
+                                        : QSize(width, std::max(100, size.height() - top));
+    panel.setFixedSize(charts);
     panel.show();
     QApplication::processEvents();
     // Decimated again now that the charts have their final widths.
@@ -67,7 +133,16 @@ int ExportPng(const QStringList& paths, const QString& out, const QString& colum
         panel.AlignPlotAreas();
         QApplication::processEvents();
     }
-    if (!panel.grab().toImage().save(out, "PNG")) {
+    QImage picture(width, size.isEmpty() ? top + charts.height() : size.height(),
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        heading.Draw(painter, width);
+        painter.drawImage(0, top, panel.grab().toImage());
+    }
+    if (!picture.save(out, "PNG")) {
         Err("cannot write " + out);
         return 1;
     }
@@ -84,10 +159,18 @@ bool HasFlag(int argc, char** argv, std::initializer_list<const char*> flags) {
 }
 
 struct Options {
-    QCommandLineOption follow{"follow", "Keep reading FILE as it grows, and the next file when the log is renewed."};
-    QCommandLineOption png{"png", "Render the charts to OUT.png without a window, then exit.", "OUT.png"};
-    QCommandLineOption columns{"columns", "With --png: only these columns (names, comma-separated).", "LIST"};
-    QCommandLineOption size{"size", "With --png: the picture's size (default 1200 wide, 140 high per chart).", "WxH"};
+    QCommandLineOption follow{
+        "follow", "Keep reading FILE as it grows, and the next file when the log is renewed."};
+    QCommandLineOption png{"png", "Render the charts to OUT.png without a window, then exit.",
+                           "OUT.png"};
+    QCommandLineOption columns{"columns",
+                               "With --png: only these columns (names, comma-separated); by "
+                               "default all but the lifetime totals.",
+                               "LIST"};
+    QCommandLineOption size{
+        "size", "With --png: the picture's size (default 1200 wide, 140 high per chart).", "WxH"};
+    QCommandLineOption title{"title", "With --png: a title above the run's date, span and files.",
+                             "TEXT"};
 };
 
 void Describe(QCommandLineParser& parser, const Options& options) {
@@ -100,7 +183,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
         "Mouse wheel: zoom the time axis. Drag: pan. The cursor line shows every value.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({options.follow, options.png, options.columns, options.size});
+    parser.addOptions({options.follow, options.png, options.columns, options.size, options.title});
     parser.addPositionalArgument("FILE", "Log files or folders of logs.", "[FILE...]");
 }
 
@@ -121,7 +204,8 @@ int main(int argc, char** argv) {
     // fail for want of one.
     bool exporting = HasFlag(argc, argv, {"--png"});
     for (int i = 1; i < argc; ++i) exporting = exporting || std::strncmp(argv[i], "--png=", 6) == 0;
-    if (exporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (exporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     Describe(parser, options);
@@ -133,10 +217,14 @@ int main(int argc, char** argv) {
 
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(png)) {
-        const auto match = QRegularExpression("^(\\d+)x(\\d+)$").match(parser.isSet(size) ? parser.value(size) : "0x0");
-        const QSize pictureSize = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-        if (parser.isSet(size) && (!match.hasMatch() || pictureSize.width() < 200 || pictureSize.height() < 150 ||
-            pictureSize.width() > 10000 || pictureSize.height() > 10000)) {
+        const auto match = QRegularExpression("^(\\d+)x(\\d+)$")
+                               .match(parser.isSet(size) ? parser.value(size) : "0x0");
+        const QSize pictureSize = match.hasMatch()
+                                      ? QSize(match.captured(1).toInt(), match.captured(2).toInt())
+                                      : QSize();
+        if (parser.isSet(size) &&
+            (!match.hasMatch() || pictureSize.width() < 200 || pictureSize.height() < 150 ||
+             pictureSize.width() > 10000 || pictureSize.height() > 10000)) {
             Err("--size: WxH, from 200x150 to 10000x10000");
             return 2;
         }
@@ -144,7 +232,8 @@ int main(int argc, char** argv) {
             Err("--png needs at least one FILE");
             return 2;
         }
-        return ExportPng(files, parser.value(png), parser.value(columns), pictureSize);
+        return ExportPng(files, parser.value(png), parser.value(columns), pictureSize,
+                         parser.value(options.title));
     }
     if (parser.isSet(follow) && files.size() != 1) {
         Err("--follow takes one FILE (or a folder)");

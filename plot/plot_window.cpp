@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,12 +14,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "plot/chart_panel.h"
+#include "plot/core/run_summary.h"
 
 namespace zn84::plot {
 
@@ -28,12 +30,6 @@ namespace {
 // costs Qt Charts a new geometry for every line (about 20 ms for ten
 // charts), and a plot two seconds behind the monitor loses nothing.
 constexpr int kFollowMs = 2000;
-
-QString Span(double seconds) {
-    const auto s = static_cast<long long>(std::llround(seconds));
-    return s >= 3600 ? QString::asprintf("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60)
-                     : QString::asprintf("%lld:%02lld", s / 60, s % 60);
-}
 
 }  // namespace
 
@@ -51,13 +47,27 @@ PlotWindow::PlotWindow() {
     sideLayout->addWidget(list_, 1);
     sideLayout->addWidget(follow_);
     sideLayout->addWidget(all);
-    auto* scroll = new QScrollArea(splitter);
+    pages_ = new QStackedWidget(splitter);
+    emptyHint_ = new QLabel(
+        "<p style='font-size:large'><b>No log open</b></p>"
+        "<p>Open a data log (<tt>log_*.CSV</tt>) or a <tt>zn84ctl monitor --csv</tt> file with<br>"
+        "<b>File &gt; Open files...</b> (Ctrl+O), a folder of logs with <b>File &gt; Open a "
+        "folder...</b>,<br>"
+        "or drop files or a folder on this window.</p>"
+        "<p>The files of one run, renewed every 36,000 rows, are joined in order.</p>",
+        pages_);
+    emptyHint_->setObjectName("emptyHint");
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    auto* scroll = new QScrollArea(pages_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     panel_ = new ChartPanel;
     scroll->setWidget(panel_);
+    pages_->addWidget(emptyHint_);
+    pages_->addWidget(scroll);
     splitter->addWidget(side);
-    splitter->addWidget(scroll);
+    splitter->addWidget(pages_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 1000});
     setCentralWidget(splitter);
@@ -106,7 +116,8 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
         if (follow && !result.series.files.empty()) {
             // Read all but the newest file at once; the newest is followed.
             followed = result.series.files.back();
-            std::vector<std::string> rest(result.series.files.begin(), result.series.files.end() - 1);
+            std::vector<std::string> rest(result.series.files.begin(),
+                                          result.series.files.end() - 1);
             result = rest.empty() ? LoadResult{} : LoadLogs(rest);
         }
         series_ = std::move(result.series);
@@ -114,7 +125,8 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
     }
     if (!followed.empty()) {
         follower_ = std::make_unique<LogFollower>(followed);
-        if (!follower_->Poll(series_)) problems << QString::fromStdString(follower_->error().Text());
+        if (!follower_->Poll(series_))
+            problems << QString::fromStdString(follower_->error().Text());
         series_.files.push_back(followed);
         followTimer_.start();
     }
@@ -127,7 +139,8 @@ QStringList PlotWindow::Open(const QStringList& paths, bool follow, bool quiet) 
     shownColumns_ = series_.columns.size();
     UpdateStatus();
     if (!problems.isEmpty() && !quiet) {
-        QMessageBox::warning(this, "zn84-plot", "Some files could not be read:\n\n" + problems.join('\n'));
+        QMessageBox::warning(this, "zn84-plot",
+                             "Some files could not be read:\n\n" + problems.join('\n'));
     }
     return problems;
 }
@@ -149,7 +162,8 @@ void PlotWindow::PollFollowed() {
     const std::string before = follower_->path();
     if (!follower_->Poll(series_)) {
         followTimer_.stop();
-        statusBar()->showMessage("Follow stopped: " + QString::fromStdString(follower_->error().Text()));
+        statusBar()->showMessage("Follow stopped: " +
+                                 QString::fromStdString(follower_->error().Text()));
         return;
     }
     if (series_.rows == shownRows_ && follower_->path() == before) return;
@@ -172,36 +186,32 @@ void PlotWindow::FillColumnList() {
         const LogColumn& c = series_.columns[i];
         auto* item = new QListWidgetItem(QString::fromStdString(c.Title()), list_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(panel_->ColumnVisible(static_cast<int>(i)) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(panel_->ColumnVisible(static_cast<int>(i)) ? Qt::Checked
+                                                                       : Qt::Unchecked);
         item->setData(Qt::UserRole, static_cast<int>(i));
         if (!c.named) {
             QFont font = item->font();
             font.setItalic(true);
             item->setFont(font);
-            item->setToolTip("The file's header does not name this column: the sensor selection differed.");
+            item->setToolTip(
+                "The file's header does not name this column: the sensor selection differed.");
         }
     }
 }
 
 void PlotWindow::UpdateStatus() {
-    QStringList names;
-    for (const auto& f : series_.files) names << QFileInfo(QString::fromStdString(f)).fileName();
-    const QString files = names.size() > 2 ? names.front() + " ... " + names.back() + QString(" (%1 files)").arg(names.size())
-                                           : names.join(", ");
-    const double span = series_.rows ? (series_.timeMs.back() - series_.timeMs.front()) / 1000.0 : 0;
+    // Charts once there is a row or a followed file to wait for rows from.
+    pages_->setCurrentIndex(series_.rows || follower_ ? 1 : 0);
     QString title = "zn84-plot";
-    if (!names.isEmpty()) title += " - " + files + QString(" - %1 rows, %2").arg(series_.rows).arg(Span(span));
+    if (!series_.files.empty()) {
+        title += " - " + QString::fromStdString(FileNamesText(series_.files, 2)) +
+                 QString(" - %1 rows, ").arg(series_.rows) +
+                 QString::fromStdString(RunPeriodText(series_));
+    }
     if (follower_) title += " (following)";
     setWindowTitle(title);
-    QString status = QString("%1 rows over %2").arg(series_.rows).arg(Span(span));
-    if (series_.skippedRows) status += QString(", %1 rows cut short or unreadable skipped").arg(series_.skippedRows);
-    for (const auto& note : series_.notes) {
-        if (note.message.find("sensor selection") != std::string::npos) {
-            status += " - " + QString::fromStdString(note.Text());
-            break;
-        }
-    }
-    statusBar()->showMessage(status);
+    statusBar()->showMessage(series_.files.empty() ? QString()
+                                                   : QString::fromStdString(StatusText(series_)));
 }
 
 void PlotWindow::OpenDialog(bool folder) {
@@ -210,15 +220,18 @@ void PlotWindow::OpenDialog(bool folder) {
         const QString dir = QFileDialog::getExistingDirectory(this, "Open a folder of logs");
         if (!dir.isEmpty()) paths << dir;
     } else {
-        paths = QFileDialog::getOpenFileNames(this, "Open monitor logs", QString(), "Monitor logs (*.CSV *.csv);;All files (*)");
+        paths = QFileDialog::getOpenFileNames(this, "Open monitor logs", QString(),
+                                              "Monitor logs (*.CSV *.csv);;All files (*)");
     }
     if (!paths.isEmpty()) Open(paths, false);
 }
 
 void PlotWindow::ExportDialog() {
-    const QString out = QFileDialog::getSaveFileName(this, "Export PNG", "plot.png", "PNG images (*.png)");
+    const QString out =
+        QFileDialog::getSaveFileName(this, "Export PNG", "plot.png", "PNG images (*.png)");
     if (out.isEmpty()) return;
-    if (!panel_->grab().save(out, "PNG")) QMessageBox::warning(this, "zn84-plot", "Could not write " + out);
+    if (!panel_->grab().save(out, "PNG"))
+        QMessageBox::warning(this, "zn84-plot", "Could not write " + out);
 }
 
 void PlotWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -13,7 +12,9 @@
 #include "plot/core/log_reader.h"
 
 class QCheckBox;
+class QLabel;
 class QListWidget;
+class QStackedWidget;
 class QListWidgetItem;
 
 namespace zn84::plot {
@@ -22,7 +23,7 @@ class ChartPanel;
 
 class PlotWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     PlotWindow();
     ~PlotWindow() override;
 
@@ -37,11 +38,11 @@ public:
     const LogSeries& series() const { return series_; }
     ChartPanel* panel() const { return panel_; }
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void OpenDialog(bool folder);
     void ExportDialog();
     void FillColumnList();
@@ -54,9 +55,12 @@ private:
     ChartPanel* panel_;
     QListWidget* list_;
     QCheckBox* follow_;
-    // Titles of the columns the user unchecked, kept over a reload or a
-    // renewed log.
-    std::set<std::string> hidden_;
+    // What the window shows: how to open a log until one is open, then the charts.
+    QStackedWidget* pages_;
+    QLabel* emptyHint_;
+    // Titles of the columns not drawn (at first the lifetime totals, then
+    // those the user unchecked), kept over a reload or a renewed log.
+    std::set<std::string> hidden_ = DefaultHiddenTitles();
     std::size_t shownRows_ = 0;
     std::size_t shownColumns_ = 0;
 };

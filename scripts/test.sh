@@ -30,6 +30,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 bash scripts/package_test.sh
 # The Win32 serial code, cross-built with MinGW-w64, against zn84-sim under Wine.
 bash scripts/wine_test.sh
+# The Windows installer: built, installed and uninstalled silently under Wine.
+bash scripts/installer_test.sh
 
 # Every fuzz target for 20 s from its seed corpus: a regression in code that
 # takes bytes from the controller or the user shows up here.

@@ -5,17 +5,46 @@
 
 namespace zn84::plot {
 
-std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0, double x1,
-                            int buckets, double scale) {
+void SummariseBlocks(const std::vector<double>& y, std::vector<BlockSummary>& blocks) {
+    for (std::size_t b = blocks.size(); (b + 1) * kSummaryBlock <= y.size(); ++b) {
+        BlockSummary s;
+        for (std::size_t k = b * kSummaryBlock; k < (b + 1) * kSummaryBlock; ++k) {
+            if (std::isnan(y[k])) continue;
+            const auto index = static_cast<std::uint32_t>(k);
+            if (s.first == BlockSummary::kNone) s.first = s.lo = s.hi = index;
+            s.last = index;
+            if (y[k] < y[s.lo]) s.lo = index;
+            if (y[k] > y[s.hi]) s.hi = index;
+        }
+        blocks.push_back(s);
+    }
+}
+
+std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0,
+                            double x1, int buckets, double scale,
+                            const std::vector<std::size_t>& gaps,
+                            const std::vector<BlockSummary>* blocks) {
     std::vector<Point> out;
     const std::size_t n = std::min(x.size(), y.size());
     if (n == 0 || buckets < 1 || !(x1 > x0)) return out;
-    auto first = static_cast<std::size_t>(std::lower_bound(x.begin(), x.begin() + static_cast<long>(n), x0) - x.begin());
-    auto last = static_cast<std::size_t>(std::upper_bound(x.begin(), x.begin() + static_cast<long>(n), x1) - x.begin());
+    auto first = static_cast<std::size_t>(
+        std::lower_bound(x.begin(), x.begin() + static_cast<long>(n), x0) - x.begin());
+    auto last = static_cast<std::size_t>(
+        std::upper_bound(x.begin(), x.begin() + static_cast<long>(n), x1) - x.begin());
     if (first > 0) --first;
     if (last < n) ++last;
+    // Points come in row order; a gap row between the last one added and
+    // the next breaks the line there.
+    auto gap = std::lower_bound(gaps.begin(), gaps.end(), first);
+    std::size_t previous = n;
     const auto add = [&](std::size_t i) {
-        if (!std::isnan(y[i])) out.push_back({x[i], y[i] * scale});
+        if (std::isnan(y[i])) return;
+        bool broken = false;
+        for (; gap != gaps.end() && *gap < i; ++gap)
+            broken = broken || (previous != n && *gap >= previous);
+        if (broken) out.push_back({NAN, NAN});
+        out.push_back({x[i], y[i] * scale});
+        previous = i;
     };
     if (last - first <= static_cast<std::size_t>(buckets) * 4) {
         out.reserve(last - first);
@@ -27,28 +56,83 @@ std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<doub
     std::size_t i = first;
     // The point before the window keeps the line coming in from the left.
     if (x[i] < x0) add(i++);
+    const auto at = [&](std::size_t k) { return x.begin() + static_cast<long>(k); };
     while (i < last && x[i] <= x1) {
         const auto bucket = static_cast<long>(std::floor((x[i] - x0) / width));
         const double end = x0 + static_cast<double>(bucket + 1) * width;
-        std::size_t lo = i, hi = i, firstValid = last, lastValid = last;
-        // The first index always counts, so rounding can never stall the loop.
-        for (const std::size_t start = i; i < last && (i == start || (x[i] < end && x[i] <= x1)); ++i) {
-            if (std::isnan(y[i])) continue;
-            if (firstValid == last) firstValid = lo = hi = i;
-            lastValid = i;
-            if (y[i] < y[lo]) lo = i;
-            if (y[i] > y[hi]) hi = i;
+        // The slice's rows end where x reaches the next slice or passes the
+        // view; the first row always counts, so rounding never stalls.
+        const auto stop = std::min(std::lower_bound(at(i + 1), at(last), end),
+                                   std::upper_bound(at(i + 1), at(last), x1));
+        const auto j = static_cast<std::size_t>(stop - x.begin());
+        std::size_t lo = last, hi = last, firstValid = last, lastValid = last;
+        const auto visit = [&](std::size_t k) {
+            if (std::isnan(y[k])) return;
+            if (firstValid == last) firstValid = lo = hi = k;
+            lastValid = k;
+            if (y[k] < y[lo]) lo = k;
+            if (y[k] > y[hi]) hi = k;
+        };
+        // Whole blocks inside the slice by their summaries, the rest row by row.
+        std::size_t b = blocks ? (i + kSummaryBlock - 1) / kSummaryBlock : 0;
+        const std::size_t bEnd = blocks ? std::min(j / kSummaryBlock, blocks->size()) : 0;
+        if (b < bEnd) {
+            for (std::size_t k = i; k < b * kSummaryBlock; ++k) visit(k);
+            for (; b < bEnd; ++b) {
+                const BlockSummary& s = (*blocks)[b];
+                if (s.first == BlockSummary::kNone) continue;
+                if (firstValid == last) {
+                    firstValid = s.first;
+                    lo = s.lo;
+                    hi = s.hi;
+                } else {
+                    if (y[s.lo] < y[lo]) lo = s.lo;
+                    if (y[s.hi] > y[hi]) hi = s.hi;
+                }
+                lastValid = s.last;
+            }
+            for (std::size_t k = bEnd * kSummaryBlock; k < j; ++k) visit(k);
+        } else {
+            for (std::size_t k = i; k < j; ++k) visit(k);
         }
+        i = j;
         if (firstValid == last) continue;
         std::size_t picks[4] = {firstValid, std::min(lo, hi), std::max(lo, hi), lastValid};
-        std::size_t previous = last;
+        std::size_t picked = last;
         for (std::size_t p : picks) {
-            if (p != previous) add(p);
-            previous = p;
+            if (p != picked) add(p);
+            picked = p;
         }
     }
     if (i < last) add(i);
     return out;
+}
+
+double MedianPeriod(const std::vector<double>& x) {
+    // Up to 65,536 steps spread over the run tell the median as well as all
+    // of them, without a copy of a week's time axis.
+    const std::size_t stride = std::max<std::size_t>(1, x.size() / 65536);
+    std::vector<double> steps;
+    steps.reserve(x.size() / stride + 1);
+    for (std::size_t i = 1; i < x.size(); i += stride) {
+        if (x[i] > x[i - 1]) steps.push_back(x[i] - x[i - 1]);
+    }
+    if (steps.empty()) return 0;
+    const auto middle = steps.begin() + static_cast<long>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
+
+std::vector<std::size_t> FindGaps(const std::vector<double>& x, double factor) {
+    std::vector<std::size_t> gaps;
+    const double period = MedianPeriod(x);
+    if (period <= 0) return gaps;
+    const double longest = factor * period;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const double step = x[i] - x[i - 1];
+        if (step > longest || step < 0) gaps.push_back(i - 1);
+    }
+    return gaps;
 }
 
 }  // namespace zn84::plot

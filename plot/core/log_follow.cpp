@@ -35,11 +35,13 @@ bool LogFollower::Poll(LogSeries& out) {
             }
             std::vector<char> block(1 << 16);
             while (offset_ < size) {
-                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - offset_));
+                const auto want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - offset_));
                 const ssize_t got = ::pread(fd, block.data(), want, static_cast<off_t>(offset_));
                 if (got <= 0) break;
                 offset_ += static_cast<std::uint64_t>(got);
-                if (!parser_->Feed(std::string_view(block.data(), static_cast<std::size_t>(got)), out)) {
+                if (!parser_->Feed(std::string_view(block.data(), static_cast<std::size_t>(got)),
+                                   out)) {
                     ::close(fd);
                     error_ = parser_->error();
                     return false;

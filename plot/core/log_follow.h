@@ -10,7 +10,7 @@
 namespace zn84::plot {
 
 class LogFollower {
-public:
+  public:
     explicit LogFollower(std::string path);
 
     // Reads what has been appended since the last call into `out`; false
@@ -21,7 +21,7 @@ public:
     std::uint64_t offset() const { return offset_; }
     const LogError& error() const { return error_; }
 
-private:
+  private:
     // The data log's next file in the same folder, once this one is closed.
     std::string NextFile() const;
 

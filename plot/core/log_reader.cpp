@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "monitor/data_log.h"
@@ -32,8 +35,8 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> Split(std::string_view line) {
-    std::vector<std::string_view> fields;
+void Split(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = line.find(',', start);
@@ -41,42 +44,6 @@ std::vector<std::string_view> Split(std::string_view line) {
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    return fields;
-}
-
-// zn84ctl quotes a field that holds a comma or a quote; none of its headers
-// or values do today, but a quoted field must not shift the columns.
-std::vector<std::string> SplitCsv(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-bool ParseNumber(std::string_view text, double& value) {
-    text = Trim(text);
-    if (text.empty()) return false;
-    if (text.front() == '+') text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 bool ParseDigits(std::string_view text, std::size_t count, int& value) {
@@ -89,56 +56,17 @@ bool ParseDigits(std::string_view text, std::size_t count, int& value) {
     return true;
 }
 
-// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
-long long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153u * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2u) / 5u +
-                         static_cast<unsigned>(d) - 1u;
-    const unsigned doe = yoe * 365u + yoe / 4u - yoe / 100u + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-bool WallMs(int y, int mo, int d, int h, int mi, int s, int ms, double& out) {
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || ms > 999) return false;
-    out = static_cast<double>(DaysFromCivil(y, mo, d)) * 86400000.0 + h * 3600000.0 + mi * 60000.0 +
-          s * 1000.0 + ms;
-    return true;
-}
-
 // DATE "YYYYMMDD" and TIME "hhmmssmmm" of a data-log row.
 bool DataLogTime(std::string_view date, std::string_view time, double& out) {
-    int y, mo, d, hms, ms;
-    if (!ParseDigits(date.substr(0, 4), 4, y) || !ParseDigits(date.substr(std::min<std::size_t>(4, date.size())), 4, hms)) {
+    int y, md, hm, s, ms;
+    if (date.size() != 8 || !ParseDigits(date.substr(0, 4), 4, y) ||
+        !ParseDigits(date.substr(4), 4, md))
+        return false;
+    if (time.size() != 9 || !ParseDigits(time.substr(0, 4), 4, hm) ||
+        !ParseDigits(time.substr(4, 2), 2, s) || !ParseDigits(time.substr(6, 3), 3, ms)) {
         return false;
     }
-    if (date.size() != 8) return false;
-    mo = hms / 100;
-    d = hms % 100;
-    int hm;
-    if (time.size() != 9 || !ParseDigits(time.substr(0, 4), 4, hm) || !ParseDigits(time.substr(4, 2), 2, hms) ||
-        !ParseDigits(time.substr(6, 3), 3, ms)) {
-        return false;
-    }
-    return WallMs(y, mo, d, hm / 100, hm % 100, hms, ms, out);
-}
-
-// zn84ctl's "YYYY-MM-DDThh:mm:ss.mmm+hh:mm"; the wall time, not the instant,
-// so that it reads like the data log's.
-bool MonitorCsvTime(std::string_view t, double& out) {
-    int y, mo, d, h, mi, s, ms;
-    if (t.size() < 23 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
-        t[19] != '.') {
-        return false;
-    }
-    if (!ParseDigits(t.substr(0, 4), 4, y) || !ParseDigits(t.substr(5, 2), 2, mo) ||
-        !ParseDigits(t.substr(8, 2), 2, d) || !ParseDigits(t.substr(11, 2), 2, h) ||
-        !ParseDigits(t.substr(14, 2), 2, mi) || !ParseDigits(t.substr(17, 2), 2, s) ||
-        !ParseDigits(t.substr(20, 3), 3, ms)) {
-        return false;
-    }
-    return WallMs(y, mo, d, h, mi, s, ms, out);
+    return WallClockMs(y, md / 100, md % 100, hm / 100, hm % 100, s, ms, out);
 }
 
 // Header bytes are the data log's Latin-1-like bytes; the degree sign is the
@@ -160,10 +88,10 @@ std::string HeaderText(std::string_view bytes) {
     return out;
 }
 
-// "Name(unit)" of the data log or "Name [unit]" of zn84ctl.
-void NameAndUnit(std::string_view text, char open, char close, std::string& name, std::string& unit) {
-    const std::size_t at = text.rfind(open);
-    if (!text.empty() && text.back() == close && at != std::string_view::npos) {
+// "Name(unit)" of the data log's header.
+void NameAndUnit(std::string_view text, std::string& name, std::string& unit) {
+    const std::size_t at = text.rfind('(');
+    if (!text.empty() && text.back() == ')' && at != std::string_view::npos) {
         name = std::string(Trim(text.substr(0, at)));
         unit = std::string(text.substr(at + 1, text.size() - at - 2));
     } else {
@@ -174,14 +102,29 @@ void NameAndUnit(std::string_view text, char open, char close, std::string& name
 
 bool IsHmsUnit(std::string_view unit) { return unit == "h:m:s"; }
 
-int ColumnFor(LogSeries& out, const std::string& name, const std::string& unit, bool named) {
-    for (std::size_t i = 0; i < out.columns.size(); ++i) {
-        if (out.columns[i].name == name && out.columns[i].unit == unit) return static_cast<int>(i);
-    }
+// The column of a field (or, for one the table does not know, of a name
+// and unit), made when the first row needs it.
+int ColumnFor(LogSeries& out, int field, const std::string& name, const std::string& unit,
+              bool named) {
     LogColumn column;
-    column.name = name;
-    column.unit = unit;
+    column.field = field;
+    if (field >= 0) {
+        const MonitorField& f = kMonitorFields[static_cast<std::size_t>(field)];
+        column.name = f.name;
+        column.unit = f.unit;
+    } else {
+        column.name = name;
+        column.unit = unit;
+    }
+    for (std::size_t i = 0; i < out.columns.size(); ++i) {
+        const LogColumn& c = out.columns[i];
+        if (field >= 0 ? c.field == field
+                       : (c.field < 0 && c.name == column.name && c.unit == column.unit)) {
+            return static_cast<int>(i);
+        }
+    }
     column.named = named;
+    column.values.reserve(std::max(out.reserved, out.rows));
     column.values.assign(out.rows, kNaN);
     out.columns.push_back(std::move(column));
     return static_cast<int>(out.columns.size() - 1);
@@ -195,8 +138,9 @@ std::size_t EngineFieldCount() {
     return n;
 }
 std::size_t SummaryFieldCount() {
-    return static_cast<std::size_t>(std::count_if(kMonitorFields.begin(), kMonitorFields.end(),
-                                                  [](const MonitorField& f) { return f.summaryBox != 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(kMonitorFields.begin(), kMonitorFields.end(),
+                      [](const MonitorField& f) { return f.summaryBox != 0; }));
 }
 
 }  // namespace
@@ -205,26 +149,18 @@ std::string LogError::Text() const {
     return line == 0 ? file + ": " + message : file + ":" + std::to_string(line) + ": " + message;
 }
 
+void LogSeries::Reserve(std::size_t n) {
+    reserved = n;
+    timeMs.reserve(n);
+    pcTimeMs.reserve(n);
+    for (auto& c : columns) c.values.reserve(n);
+}
+
 int LogSeries::Find(std::string_view title) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].Title() == title || columns[i].name == title) return static_cast<int>(i);
     }
     return -1;
-}
-
-bool ParseHms(std::string_view text, double& seconds) {
-    double parts[3];
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t colon = i < 2 ? text.find(':') : text.size();
-        if (colon == std::string_view::npos) return false;
-        std::string_view part = Trim(text.substr(0, colon));
-        int v = 0;
-        if (part.empty() || part.size() > 9 || !ParseDigits(part, part.size(), v)) return false;
-        parts[i] = v;
-        text = i < 2 ? text.substr(colon + 1) : std::string_view{};
-    }
-    seconds = parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
-    return true;
 }
 
 void AppendRow(LogSeries& out, double wallMs, double pcMs, const std::vector<int>& columns,
@@ -268,9 +204,11 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
         }
         return true;
     }
+    // Looked for once per block, not once per line: a block holds hundreds
+    // of lines.
+    std::size_t nul = bytes.find('\0');
     while (!bytes.empty()) {
         const std::size_t nl = bytes.find('\n');
-        const std::size_t nul = bytes.find('\0');
         if (nul != std::string_view::npos && (nl == std::string_view::npos || nul < nl)) {
             // The data log's end mark: what comes before it on its line was
             // cut short by whatever stopped the writer.
@@ -287,8 +225,8 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
             pending_.append(bytes);
             if (pending_.size() > kLongestLine) {
                 ++line_;
-                return Fail("not a monitor log: a line longer than " + std::to_string(kLongestLine) +
-                            " bytes (a binary file?)");
+                return Fail("not a monitor log: a line longer than " +
+                            std::to_string(kLongestLine) + " bytes (a binary file?)");
             }
             return true;
         }
@@ -303,6 +241,7 @@ bool LogFileParser::Feed(std::string_view bytes, LogSeries& out) {
         }
         if (!ok) return false;
         bytes.remove_prefix(nl + 1);
+        if (nul != std::string_view::npos) nul -= nl + 1;
     }
     return true;
 }
@@ -349,44 +288,48 @@ bool LogFileParser::Header(std::string_view line) {
     // shows up here and in the tests rather than as wrongly labelled plots.
     const std::string_view dataLog = kLogHeader;
     if (line == dataLog || line == dataLog.substr(0, dataLog.size() - 2) ||
-        (line.size() + 1 == dataLog.size() && line.back() == '\n' && line.substr(0, line.size() - 1) ==
-                                                                          dataLog.substr(0, dataLog.size() - 2))) {
+        (line.size() + 1 == dataLog.size() && line.back() == '\n' &&
+         line.substr(0, line.size() - 1) == dataLog.substr(0, dataLog.size() - 2))) {
         format_ = LogFormat::kDataLog;
-        std::string_view names = dataLog.substr(0, dataLog.size() - 3);  // without ",\r\n"
-        const auto fields = Split(names);
+        std::vector<std::string_view> fields;
+        Split(dataLog.substr(0, dataLog.size() - 3), fields);  // without ",\r\n"
         for (std::size_t i = kDataLogPrefixFields; i < fields.size(); ++i) {
             std::string name, unit;
-            NameAndUnit(HeaderText(fields[i]), '(', ')', name, unit);
+            NameAndUnit(HeaderText(fields[i]), name, unit);
             headerNames_.push_back(name);
             headerUnits_.push_back(unit);
+        }
+        // The header names the fields before the sensors, the default
+        // sensors and the summary fields, in the record's order: the last
+        // ones are the record's last, the others its first.
+        const std::size_t summary = SummaryFieldCount();
+        for (std::size_t i = 0; i < headerNames_.size(); ++i) {
+            const std::size_t fromEnd = headerNames_.size() - i;
+            headerFields_.push_back(
+                static_cast<int>(fromEnd <= summary ? kMonitorFieldCount - fromEnd : i));
         }
         return true;
     }
     std::string_view text = line;
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    const auto fields = SplitCsv(text);
-    bool csv = fields.size() >= 2 && fields[0] == "time";
-    for (std::size_t i = 1; csv && i < fields.size(); ++i) {
-        std::string name, unit;
-        NameAndUnit(fields[i], '[', ']', name, unit);
-        csv = !name.empty() && !unit.empty();
-        headerNames_.push_back(name);
-        headerUnits_.push_back(unit);
-    }
-    if (csv) {
+    if (csv_.ReadHeader(text)) {
         format_ = LogFormat::kMonitorCsv;
         return true;
     }
-    headerNames_.clear();
-    headerUnits_.clear();
     if (text.empty()) return Fail("empty first line, not a monitor log");
-    if (text.find('\0') != std::string_view::npos ||
-        std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }) > 0) {
+    if (std::count_if(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+        }) > 0) {
         return Fail("not a monitor log: binary bytes where the header should be");
     }
-    return Fail("not a monitor log: the first line is neither the data log's header nor that of "
-                "`zn84ctl monitor --csv`");
+    return Fail(
+        "not a monitor log: the first line is neither the data log's header nor that of "
+        "`zn84ctl monitor --csv`");
+}
+
+int LogFileParser::Column(LogSeries& out, std::size_t headerIndex, int field) {
+    return ColumnFor(out, field, headerNames_[headerIndex], headerUnits_[headerIndex], true);
 }
 
 const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeries& out) {
@@ -396,27 +339,32 @@ const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeri
     const std::size_t engine = EngineFieldCount();
     const std::size_t summary = SummaryFieldCount();
     if (values == headerNames_.size()) {
-        for (std::size_t i = 0; i < values; ++i) columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+        for (std::size_t i = 0; i < values; ++i)
+            columns.push_back(Column(out, i, headerFields_[i]));
     } else {
         // The header always names the sensors Current1 and Current2; another
         // selection moves the values under it. Those before and after the
         // sensors keep their names, the sensors themselves get none.
         const std::size_t sensors = values - engine - summary;
         std::string unnamed;
-        for (std::size_t i = 0; i < engine; ++i) columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+        for (std::size_t i = 0; i < engine; ++i)
+            columns.push_back(Column(out, i, headerFields_[i]));
         for (std::size_t k = 0; k < sensors; ++k) {
             const std::size_t position = kDataLogPrefixFields + engine + k + 1;
-            columns.push_back(ColumnFor(out, "Unnamed column " + std::to_string(position), "", false));
+            columns.push_back(
+                ColumnFor(out, -1, "Unnamed column " + std::to_string(position), "", false));
             unnamed += (k ? ", " : "") + std::to_string(position);
         }
         for (std::size_t i = headerNames_.size() - summary; i < headerNames_.size(); ++i) {
-            columns.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+            columns.push_back(Column(out, i, headerFields_[i]));
         }
-        std::string message = "rows of " + std::to_string(values) + " values where the header names " +
-                              std::to_string(headerNames_.size()) + ": a sensor selection other than " +
-                              "the header's; ";
-        message += sensors == 0 ? std::string("no sensor values, the header's sensor columns stay empty")
-                                : "column" + std::string(sensors > 1 ? "s " : " ") + unnamed + " not named";
+        std::string message = "rows of " + std::to_string(values) +
+                              " values where the header names " +
+                              std::to_string(headerNames_.size()) +
+                              ": a sensor selection other than " + "the header's; ";
+        message += sensors == 0
+                       ? std::string("no sensor values, the header's sensor columns stay empty")
+                       : "column" + std::string(sensors > 1 ? "s " : " ") + unnamed + " not named";
         out.notes.push_back({name_, line_, message});
     }
     return layouts_.emplace(values, std::move(columns)).first->second;
@@ -428,28 +376,29 @@ void LogFileParser::DataLogRow(std::string_view line, LogSeries& out) {
         Skip(out, "row cut short, skipped");
         return;
     }
-    const auto fields = Split(line.substr(0, line.size() - 3));
+    Split(line.substr(0, line.size() - 3), fields_);
     const std::size_t engine = EngineFieldCount();
     const std::size_t summary = SummaryFieldCount();
-    if (fields.size() < kDataLogPrefixFields + engine + summary ||
-        fields.size() > kDataLogPrefixFields + engine + kSensorCount + summary) {
-        Skip(out, "row of " + std::to_string(fields.size()) + " fields, skipped");
+    if (fields_.size() < kDataLogPrefixFields + engine + summary ||
+        fields_.size() > kDataLogPrefixFields + engine + kSensorCount + summary) {
+        Skip(out, "row of " + std::to_string(fields_.size()) + " fields, skipped");
         return;
     }
     double wall = kNaN, pc = kNaN, count;
-    if (!DataLogTime(fields[0], fields[1], wall)) wall = kNaN;
-    if (!ParseNumber(fields[4], pc)) pc = kNaN;
-    if (!ParseNumber(fields[3], count) || (std::isnan(wall) && std::isnan(pc))) {
+    if (!DataLogTime(fields_[0], fields_[1], wall)) wall = kNaN;
+    if (!ParseLogNumber(fields_[4], pc)) pc = kNaN;
+    if (!ParseLogNumber(fields_[3], count) || (std::isnan(wall) && std::isnan(pc))) {
         Skip(out, "row without a readable count or time, skipped");
         return;
     }
-    const std::size_t n = fields.size() - kDataLogPrefixFields;
+    const std::size_t n = fields_.size() - kDataLogPrefixFields;
     const std::vector<int>& columns = DataLogLayout(n, out);
-    std::vector<double> values(n);
+    values_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view text = fields[kDataLogPrefixFields + i];
+        const std::string_view text = fields_[kDataLogPrefixFields + i];
         const LogColumn& column = out.columns[static_cast<std::size_t>(columns[i])];
-        const bool ok = IsHmsUnit(column.unit) ? ParseHms(text, values[i]) : ParseNumber(text, values[i]);
+        const bool ok =
+            IsHmsUnit(column.unit) ? ParseHms(text, values_[i]) : ParseLogNumber(text, values_[i]);
         if (!ok) {
             Skip(out, "unreadable value \"" + std::string(Trim(text)) + "\" in column " +
                           std::to_string(kDataLogPrefixFields + i + 1) + ", row skipped");
@@ -457,7 +406,7 @@ void LogFileParser::DataLogRow(std::string_view line, LogSeries& out) {
         }
     }
     if (rowsRead_ == 0) firstCount_ = count;
-    AppendRow(out, wall, pc, columns, values);
+    AppendRow(out, wall, pc, columns, values_);
     ++rowsRead_;
 }
 
@@ -466,56 +415,66 @@ void LogFileParser::MonitorCsvRow(std::string_view line, LogSeries& out) {
         Skip(out, "row cut short, skipped");
         return;
     }
-    const auto fields = SplitCsv(line.substr(0, line.size() - 2));
-    if (fields.size() != headerNames_.size() + 1) {
-        Skip(out, "row of " + std::to_string(fields.size()) + " fields where the header has " +
-                      std::to_string(headerNames_.size() + 1) + ", skipped");
-        return;
-    }
     if (csvColumns_.empty()) {
-        for (std::size_t i = 0; i < headerNames_.size(); ++i) {
-            csvColumns_.push_back(ColumnFor(out, headerNames_[i], headerUnits_[i], true));
+        for (const MonitorCsvColumn& c : csv_.columns()) {
+            csvColumns_.push_back(ColumnFor(out, c.field, c.name, c.unit, true));
         }
     }
     double wall;
-    if (!MonitorCsvTime(fields[0], wall)) {
-        Skip(out, "unreadable time \"" + fields[0] + "\", row skipped");
+    std::string error;
+    if (!csv_.ReadRow(line.substr(0, line.size() - 2), wall, values_, error)) {
+        Skip(out, error + ", row skipped");
         return;
     }
-    std::vector<double> values(headerNames_.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool ok = IsHmsUnit(headerUnits_[i]) ? ParseHms(fields[i + 1], values[i])
-                                                    : ParseNumber(fields[i + 1], values[i]);
-        if (!ok) {
-            Skip(out, "unreadable value \"" + fields[i + 1] + "\" in column " + std::to_string(i + 2) +
-                          ", row skipped");
-            return;
-        }
-    }
-    AppendRow(out, wall, kNaN, csvColumns_, values);
+    AppendRow(out, wall, kNaN, csvColumns_, values_);
     ++rowsRead_;
 }
 
-const std::vector<std::string_view> kGroups = {"Temperatures", "Speeds", "Voltages", "Currents",
-                                               "Pressures",    "Percentages", "Power", "Fuel",
-                                               "Times",        "Pulse widths", "Unnamed"};
-
-std::string_view GroupOf(const LogColumn& column) {
-    const std::string& u = column.unit;
-    if (u == "\xC2\xB0" "C") return "Temperatures";
-    if (u == "rpm") return "Speeds";
-    if (u == "V" || u == "mV") return "Voltages";
-    if (u == "A") return "Currents";
-    if (u == "hPa" || u == "kPa") return "Pressures";
-    if (u == "%") return "Percentages";
-    if (u == "W") return "Power";
-    if (u == "ml") return "Fuel";
-    if (u == "h:m:s") return "Times";
-    if (u == "us") return "Pulse widths";
-    return "Unnamed";
+std::size_t GroupIndexOf(const LogColumn& column) {
+    if (column.field >= 0)
+        return static_cast<std::size_t>(
+            kMonitorFields[static_cast<std::size_t>(column.field)].group);
+    // A column the table does not know goes with the quantities of its unit.
+    for (const MonitorField& f : kMonitorFields) {
+        if (!column.unit.empty() && f.unit == column.unit &&
+            f.group < MonitorGroup::kLifetimeTime) {
+            return static_cast<std::size_t>(f.group);
+        }
+    }
+    return kMonitorGroupCount;
 }
 
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std::vector<LogError>& errors) {
+std::string_view GroupName(std::size_t group) {
+    return group < kMonitorGroupCount ? MonitorGroupName(static_cast<MonitorGroup>(group))
+                                      : "Unnamed";
+}
+
+std::string_view GroupOf(const LogColumn& column) { return GroupName(GroupIndexOf(column)); }
+
+bool IsLifetimeTotal(const LogColumn& column) {
+    return GroupIndexOf(column) >= static_cast<std::size_t>(MonitorGroup::kLifetimeTime) &&
+           GroupIndexOf(column) < kMonitorGroupCount;
+}
+
+std::set<std::string> DefaultHiddenTitles() {
+    std::set<std::string> titles;
+    for (std::size_t i = 0; i < kMonitorFields.size(); ++i) {
+        LogColumn c;
+        c.field = static_cast<int>(i);
+        c.name = kMonitorFields[i].name;
+        c.unit = kMonitorFields[i].unit;
+        if (IsLifetimeTotal(c)) titles.insert(c.Title());
+    }
+    return titles;
+}
+
+bool IsWholeNumber(const LogColumn& column) {
+    return column.field >= 0 &&
+           kMonitorFields[static_cast<std::size_t>(column.field)].form != ValueForm::kTenths;
+}
+
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
+                                     std::vector<LogError>& errors) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     for (const auto& path : paths) {
@@ -529,7 +488,8 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std:
                 }
             }
             if (ec) errors.push_back({path, 0, ec.message()});
-            if (inFolder.empty() && !ec) errors.push_back({path, 0, "no .CSV files in this folder"});
+            if (inFolder.empty() && !ec)
+                errors.push_back({path, 0, "no .CSV files in this folder"});
             std::sort(inFolder.begin(), inFolder.end());
             files.insert(files.end(), inFolder.begin(), inFolder.end());
         } else {
@@ -572,7 +532,37 @@ struct FileKey {
     std::string path;
     double time = 0;
     double count = 0;
+    std::size_t rows = 0;  // expected
 };
+
+// Appends the rows of `in` (one file's) to `out`, column by column as the
+// quantities match, as if they had been read into `out` row by row.
+void JoinSeries(LogSeries& out, LogSeries& in) {
+    std::vector<int> map;
+    for (const LogColumn& c : in.columns)
+        map.push_back(ColumnFor(out, c.field, c.name, c.unit, c.named));
+    std::vector<bool> filled(out.columns.size(), false);
+    for (std::size_t i = 0; i < in.columns.size(); ++i) {
+        auto& values = out.columns[static_cast<std::size_t>(map[i])].values;
+        values.insert(values.end(), in.columns[i].values.begin(), in.columns[i].values.end());
+        filled[static_cast<std::size_t>(map[i])] = true;
+        std::vector<double>().swap(in.columns[i].values);
+    }
+    for (std::size_t c = 0; c < out.columns.size(); ++c) {
+        if (!filled[c]) out.columns[c].values.insert(out.columns[c].values.end(), in.rows, kNaN);
+    }
+    out.pcTimeMs.insert(out.pcTimeMs.end(), in.pcTimeMs.begin(), in.pcTimeMs.end());
+    if (out.clockIsWallTime && !in.clockIsWallTime) {
+        out.clockIsWallTime = false;
+        out.timeMs = out.pcTimeMs;
+    } else {
+        const auto& times = out.clockIsWallTime ? in.timeMs : in.pcTimeMs;
+        out.timeMs.insert(out.timeMs.end(), times.begin(), times.end());
+    }
+    out.rows += in.rows;
+    out.skippedRows += in.skippedRows;
+    out.notes.insert(out.notes.end(), in.notes.begin(), in.notes.end());
+}
 
 }  // namespace
 
@@ -582,31 +572,97 @@ LoadResult LoadLogs(const std::vector<std::string>& paths) {
     // The first rows decide the order; reading them apart keeps only one
     // copy of the data in memory while the files are joined.
     std::vector<FileKey> keys;
+    double expectedRows = 0;
+    constexpr std::size_t kProbe = 1 << 16;
     for (const auto& path : files) {
         LogFileParser probe(path);
         LogSeries first;
         LogError error;
-        ReadFile(path, probe, first, error, 1 << 16);
-        FileKey key{path, 0, 0};
+        ReadFile(path, probe, first, error, kProbe);
+        FileKey key{path, 0, 0, 0};
         if (first.rows > 0) key.time = first.clockIsWallTime ? first.timeMs.front() : 0;
         key.count = probe.firstCount();
+        // The rows of the first block, scaled to the file's size.
+        std::error_code ec;
+        const auto size = static_cast<double>(std::filesystem::file_size(path, ec));
+        if (!ec && size > 0)
+            key.rows =
+                static_cast<std::size_t>(first.rows * std::max(1.0, size / kProbe) * 1.02) + 64;
+        expectedRows += static_cast<double>(key.rows);
         keys.push_back(key);
     }
+    result.series.Reserve(static_cast<std::size_t>(expectedRows));
     std::stable_sort(keys.begin(), keys.end(), [](const FileKey& a, const FileKey& b) {
         return std::tie(a.time, a.count) < std::tie(b.time, b.count);
     });
-    for (const auto& key : keys) {
-        LogFileParser parser(key.path);
+    // The files are read a few at a time, each into a series of its own,
+    // and joined in order as soon as each is ready: a week of 34 files uses
+    // every core, and memory holds the joined run and a few files.
+    struct FileResult {
+        LogSeries series;
         LogError error;
-        const std::size_t before = result.series.rows;
-        if (ReadFile(key.path, parser, result.series, error)) {
-            result.series.files.push_back(key.path);
-        } else {
-            if (error.file.empty()) error.file = key.path;
-            result.errors.push_back(error);
-            if (result.series.rows != before) result.series.files.push_back(key.path);
+        bool ok = false;
+        bool done = false;
+    };
+    std::vector<FileResult> results(keys.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, joined = 0;
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const auto work = [&] {
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock,
+                             [&] { return next >= keys.size() || next < joined + 2 * workers; });
+                if (next >= keys.size()) return;
+                k = next++;
+            }
+            FileResult r;
+            r.series.Reserve(keys[k].rows);
+            LogFileParser parser(keys[k].path);
+            r.ok = ReadFile(keys[k].path, parser, r.series, r.error);
+            r.done = true;
+            {
+                std::lock_guard lock(mutex);
+                results[k] = std::move(r);
+            }
+            changed.notify_all();
         }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < std::min(workers, keys.size()); ++w) threads.emplace_back(work);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        FileResult r;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return results[k].done; });
+            r = std::move(results[k]);
+            results[k] = FileResult{};
+        }
+        JoinSeries(result.series, r.series);
+        if (!r.ok) {
+            if (r.error.file.empty()) r.error.file = keys[k].path;
+            result.errors.push_back(r.error);
+        }
+        if (r.ok || r.series.rows != 0) result.series.files.push_back(keys[k].path);
+        {
+            std::lock_guard lock(mutex);
+            joined = k + 1;
+        }
+        changed.notify_all();
     }
+    for (auto& t : threads) t.join();
+    // An estimate far off (rows skipped, a file of another format) gives
+    // its room back; one vector at a time, so the copy costs little.
+    LogSeries& s = result.series;
+    if (s.timeMs.capacity() > s.rows + s.rows / 8 + 1024) {
+        s.timeMs.shrink_to_fit();
+        s.pcTimeMs.shrink_to_fit();
+        for (auto& c : s.columns) c.values.shrink_to_fit();
+    }
+    s.reserved = 0;
     return result;
 }
 

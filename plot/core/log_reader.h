@@ -5,18 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "monitor/monitor_csv_reader.h"
+#include "monitor/monitor_record.h"
 
 namespace zn84::plot {
 
 enum class LogFormat { kUnknown, kDataLog, kMonitorCsv };
 
 struct LogColumn {
-    std::string name;  // UTF-8, without its unit
+    int field = -1;    // the monitor record's field (kMonitorFields), -1 when the file does not say
+    std::string name;  // UTF-8, without its unit: the field's one shown name when it is known
     std::string unit;  // UTF-8 as the file gives it ("°C", "h:m:s"); empty when unnamed
-    bool named = true;  // false: the file's header has no name for these values
+    bool named = true;           // false: the file's header has no name for these values
     std::vector<double> values;  // one per row; NaN where a row had no such value
 
     std::string Title() const { return unit.empty() ? name : name + " (" + unit + ")"; }
@@ -43,14 +48,18 @@ struct LogSeries {
     std::vector<LogError> notes;     // what a reader should know but that did not stop it
     std::vector<std::string> files;  // in the order their rows were joined
 
-    // Index of the column with this title, or -1.
+    // Index of the column with this title (or name), or -1.
     int Find(std::string_view title) const;
+    // Room for `rows` rows in every column, present and to come: a week of
+    // logging grown by doubling would hold twice its size for a moment.
+    void Reserve(std::size_t rows);
+    std::size_t reserved = 0;
 };
 
 // Reads one file as it grows: bytes go in as they arrive, whole lines come
 // out as rows. Follow mode and whole-file reads use the same code.
 class LogFileParser {
-public:
+  public:
     explicit LogFileParser(std::string path);
 
     // Takes the next bytes of the file. False on a fault that ends reading
@@ -67,13 +76,14 @@ public:
     const LogError& error() const { return error_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     bool Line(std::string_view line, LogSeries& out);
     bool EndPendingLine(LogSeries& out);
     bool Header(std::string_view line);
     void DataLogRow(std::string_view line, LogSeries& out);
     void MonitorCsvRow(std::string_view line, LogSeries& out);
     void Skip(LogSeries& out, std::string message);
+    int Column(LogSeries& out, std::size_t headerIndex, int field);
     bool Fail(std::string message);
     // Column indexes in `out` for a data-log row of `values` values.
     const std::vector<int>& DataLogLayout(std::size_t values, LogSeries& out);
@@ -88,20 +98,34 @@ private:
     bool trailingNoted_ = false;
     double firstCount_ = 0;
     LogError error_;
-    std::vector<std::string> headerNames_;  // value columns: name, unit pairs flattened
+    std::vector<std::string> headerNames_;  // the data log's value columns as its header has them
     std::vector<std::string> headerUnits_;
-    std::vector<int> csvColumns_;           // zn84ctl CSV: column index per field after "time"
+    std::vector<int> headerFields_;  // the record field of each
+    MonitorCsvReader csv_;
+    std::vector<int> csvColumns_;  // zn84ctl CSV: column index per field after "time"
     std::map<std::size_t, std::vector<int>> layouts_;
+    // Kept between rows, so a row costs no allocation.
+    std::vector<std::string_view> fields_;
+    std::vector<double> values_;
 };
 
 // Adds one row to `out`: `values[i]` goes to column `columns[i]`.
 void AppendRow(LogSeries& out, double wallMs, double pcMs, const std::vector<int>& columns,
                const std::vector<double>& values);
 
-// Where a column is drawn: its unit's group ("Temperatures", "Speeds", ...).
-// The order of kGroups is the order of the charts.
-extern const std::vector<std::string_view> kGroups;
+// Where a column is drawn: its field's group ("Temperatures", "Speeds",
+// ...); a column the table does not know goes with the fields of its unit,
+// or last, to "Unnamed". The index is the chart's place, top to bottom.
+std::size_t GroupIndexOf(const LogColumn& column);
+inline constexpr std::size_t kGroupCount = kMonitorGroupCount + 1;
+std::string_view GroupName(std::size_t group);
 std::string_view GroupOf(const LogColumn& column);
+// Lifetime totals dwarf what one run changes: not drawn unless asked for.
+bool IsLifetimeTotal(const LogColumn& column);
+// The titles of the columns a new view leaves out: the lifetime totals.
+std::set<std::string> DefaultHiddenTitles();
+// Whether every value of the column is a whole number (counts, int fields).
+bool IsWholeNumber(const LogColumn& column);
 
 // Every file in `paths` (a folder stands for its *.CSV and *.csv files),
 // joined in the order of their first rows: by time, then by the running
@@ -114,9 +138,9 @@ struct LoadResult {
 LoadResult LoadLogs(const std::vector<std::string>& paths);
 
 // The files a path stands for, sorted by name; a file stands for itself.
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, std::vector<LogError>& errors);
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
+                                     std::vector<LogError>& errors);
 
-// Seconds of "h : m : s" (the dialog) or "h:m:s" (zn84ctl); false if it is not one.
-bool ParseHms(std::string_view text, double& seconds);
+using zn84::ParseHms;
 
 }  // namespace zn84::plot

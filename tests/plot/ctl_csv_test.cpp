@@ -12,7 +12,7 @@ namespace {
 
 TEST(LogReader, ReadsTheCsvZn84ctlMonitorWrites) {
     test::TempFolder folder;
-    const std::string csv = folder.path + "/run.csv";
+    const std::string csv = folder.Path() + "/run.csv";
     test::RunningSim sim;
     const test::CtlResult r = test::RunCtl(
         {"monitor", "--count", "3", "--interval", "100", "--csv", csv, "--port", sim.Device()});
@@ -23,12 +23,20 @@ TEST(LogReader, ReadsTheCsvZn84ctlMonitorWrites) {
     const LogSeries& s = read.series;
     EXPECT_EQ(s.rows, 3u);
     EXPECT_EQ(s.skippedRows, 0u);
-    EXPECT_EQ(s.columns.size(), 25u);
+    ASSERT_EQ(s.columns.size(), 25u);
+    // Every column zn84ctl writes is the field the table says, by its one name.
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        EXPECT_EQ(s.columns[i].field, static_cast<int>(i)) << s.columns[i].name;
+        EXPECT_EQ(s.columns[i].name, kMonitorFields[i].name);
+    }
     EXPECT_TRUE(s.clockIsWallTime);
     const int pressure = s.Find("Atmospheric pressure (hPa)");
     ASSERT_GE(pressure, 0);
-    EXPECT_EQ(s.columns[static_cast<std::size_t>(pressure)].values[0], 1013);  // the simulator's fixed value
-    const int temperature = s.Find("Head temperature (\xC2\xB0" "C)");
+    EXPECT_EQ(s.columns[static_cast<std::size_t>(pressure)].values[0],
+              1013);  // the simulator's fixed value
+    const int temperature = s.Find(
+        "Head temperature (\xC2\xB0"
+        "C)");
     ASSERT_GE(temperature, 0);
     EXPECT_EQ(GroupOf(s.columns[static_cast<std::size_t>(temperature)]), "Temperatures");
     // Rows in order on the wall clock of zn84ctl's time column.

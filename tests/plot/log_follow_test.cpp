@@ -18,7 +18,8 @@ using test::TempFolder;
 
 TEST(LogFollow, ReadsWhatIsAppendedAndMovesOnWhenTheLogIsRenewed) {
     TempFolder folder;
-    const std::string first = folder.Write("log_20261212101500.CSV", DataLogFile(0, 0, 0b11, false));
+    const std::string first =
+        folder.Write("log_20261212101500.CSV", DataLogFile(0, 0, 0b11, false));
     LogFollower follower(first);
     LogSeries s;
     ASSERT_TRUE(follower.Poll(s));  // only the header so far: nothing to refuse
@@ -47,7 +48,7 @@ TEST(LogFollow, ReadsWhatIsAppendedAndMovesOnWhenTheLogIsRenewed) {
     folder.Write("log_20261212101500.CSV", DataLogRow(3, 0b11) + '\0', true);
     folder.Write("log_20261212101510.CSV", DataLogRow(4, 0b11), true);
     ASSERT_TRUE(follower.Poll(s));
-    EXPECT_EQ(follower.path(), folder.path + "/log_20261212101510.CSV");
+    EXPECT_EQ(follower.path(), folder.Path() + "/log_20261212101510.CSV");
     EXPECT_EQ(s.rows, 5u);
     folder.Write("log_20261212101510.CSV", DataLogRow(5, 0b11), true);
     ASSERT_TRUE(follower.Poll(s));
@@ -60,8 +61,9 @@ TEST(LogFollow, StopsWithAMessageOnAFileThatIsNoLog) {
     LogFollower follower(folder.Write("other.csv", "id,name\r\n"));
     LogSeries s;
     EXPECT_FALSE(follower.Poll(s));
-    EXPECT_EQ(follower.error().Text().rfind("other.csv:1: not a monitor log", 0), 0u) << follower.error().Text();
-    LogFollower gone(folder.path + "/gone.CSV");
+    EXPECT_EQ(follower.error().Text().rfind("other.csv:1: not a monitor log", 0), 0u)
+        << follower.error().Text();
+    LogFollower gone(folder.Path() + "/gone.CSV");
     EXPECT_FALSE(gone.Poll(s));
 }
 
@@ -71,7 +73,7 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
         x.push_back(i * 0.5);
         y.push_back(std::sin(i / 1000.0));
     }
-    y[123457] = 50;   // one-row spikes must survive any reduction
+    y[123457] = 50;  // one-row spikes must survive any reduction
     y[200001] = -50;
     y[300000] = NAN;  // a row without this column
     const int buckets = 800;
@@ -89,6 +91,23 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
     EXPECT_EQ(all.back().x, x.back());
     for (std::size_t i = 1; i < all.size(); ++i) ASSERT_LE(all[i - 1].x, all[i].x);
 
+    // The block summaries change the cost, never the points: whole run,
+    // a slice, edges inside blocks, a column cut short after a partial block.
+    std::vector<BlockSummary> blocks;
+    SummariseBlocks(y, blocks);
+    EXPECT_EQ(blocks.size(), y.size() / kSummaryBlock);
+    for (const auto& [from, to] :
+         std::vector<std::pair<double, double>>{{0, x.back()}, {1000.3, 90000.7}, {61717, 61730}}) {
+        SCOPED_TRACE(from);
+        const auto plain = Decimate(x, y, from, to, buckets);
+        const auto quick = Decimate(x, y, from, to, buckets, 1.0, {}, &blocks);
+        ASSERT_EQ(plain.size(), quick.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(plain[i].x, quick[i].x) << i;
+            ASSERT_EQ(plain[i].y, quick[i].y) << i;
+        }
+    }
+
     // Zoomed in: every row in view, plus one each side so the line reaches the edges.
     const auto near = Decimate(x, y, 1000.25, 1010, buckets, 2.0);
     ASSERT_EQ(near.size(), 22u);
@@ -96,6 +115,49 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
     EXPECT_EQ(near.back().x, 1010.5);
     EXPECT_EQ(near[1].y, 2 * y[2001]);
     EXPECT_TRUE(Decimate(x, y, 10, 10, buckets).empty());
+}
+
+TEST(Gaps, BreakWhereNothingWasMeasuredForLongerThanThreePeriods) {
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        std::vector<std::size_t> gaps;
+    };
+    const Case cases[] = {
+        {"steady", {0, 0.5, 1, 1.5, 2}, {}},
+        {"a 45 s pause", {0, 0.5, 1, 46, 46.5, 47}, {2}},
+        {"just under three periods", {0, 0.5, 1, 2.4, 2.9, 3.4}, {}},
+        {"a second run on the PC clock starts lower", {100, 100.5, 101, 3, 3.5, 4}, {2}},
+        {"one row", {5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindGaps(c.x), c.gaps);
+    }
+
+    // The break goes between the rows on either side of the gap, whether
+    // every row is drawn or only the peaks of each slice.
+    for (const int rows : {20, 20000}) {
+        SCOPED_TRACE(rows);
+        std::vector<double> x, y;
+        for (int i = 0; i < rows; ++i) {
+            x.push_back(i * 0.5 + (i >= rows / 2 ? 1000 : 0));
+            y.push_back(i % 7);
+        }
+        const auto gaps = FindGaps(x);
+        ASSERT_EQ(gaps, (std::vector<std::size_t>{static_cast<std::size_t>(rows / 2 - 1)}));
+        const auto points = Decimate(x, y, 0, x.back(), 100, 1.0, gaps);
+        std::size_t breaks = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!IsBreak(points[i])) continue;
+            ++breaks;
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, points.size());
+            EXPECT_EQ(points[i - 1].x, x[static_cast<std::size_t>(rows / 2 - 1)]);
+            EXPECT_EQ(points[i + 1].x, x[static_cast<std::size_t>(rows / 2)]);
+        }
+        EXPECT_EQ(breaks, 1u);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,19 @@ TEST(LogReader, ReadsTheDataLogAsTheDialogWritesIt) {
     EXPECT_EQ(s.columns.size(), 19u);  // every value column the header names
     for (const auto& c : s.columns) EXPECT_TRUE(c.named) << c.name;
     // Degree sign from 0x81 0x8B, leading blanks, tenths, h : m : s.
-    EXPECT_EQ(At(s, "Head temperature (\xC2\xB0" "C)", 1), 86);
+    EXPECT_EQ(At(s,
+                 "Head temperature (\xC2\xB0"
+                 "C)",
+                 1),
+              86);
     EXPECT_EQ(At(s, "Power supply voltage (V)", 0), 12.3);
     EXPECT_EQ(At(s, "Operating time (h:m:s)", 2), 3600 + 2 * 60 + 7);
     EXPECT_EQ(At(s, "Current2 (A)", 0), 10.5);
     EXPECT_EQ(At(s, "Total fuel consumption (ml)", 0), 987654);
     // Rows half a second apart on the wall clock of DATE and TIME.
     EXPECT_EQ(s.timeMs[1] - s.timeMs[0], 500);
-    EXPECT_EQ(GroupOf(s.columns[static_cast<std::size_t>(s.Find("Head temperature"))]), "Temperatures");
+    EXPECT_EQ(GroupOf(s.columns[static_cast<std::size_t>(s.Find("Head temperature"))]),
+              "Temperatures");
 }
 
 TEST(LogReader, FallsBackToPcTimeWithoutAReadableDate) {
@@ -71,14 +77,15 @@ TEST(LogReader, JoinsARenewedSessionInTheOrderOfItsRunningCount) {
     folder.Write("log_20261212101500.CSV", DataLogFile(0, 4, 0b11, true));
     for (const bool asFolder : {true, false}) {
         SCOPED_TRACE(asFolder ? "folder" : "files");
-        const LoadResult r = asFolder ? LoadLogs({folder.path})
-                                      : LoadLogs({folder.path + "/log_20261212101500_1.CSV",
-                                                  folder.path + "/log_20261212101500.CSV"});
+        const LoadResult r = asFolder ? LoadLogs({folder.Path()})
+                                      : LoadLogs({folder.Path() + "/log_20261212101500_1.CSV",
+                                                  folder.Path() + "/log_20261212101500.CSV"});
         ASSERT_TRUE(r.errors.empty()) << r.errors[0].Text();
         EXPECT_EQ(r.series.rows, 6u);
         ASSERT_EQ(r.series.files.size(), 2u);
         EXPECT_NE(r.series.files[0].find("101500.CSV"), std::string::npos);
-        for (std::size_t i = 1; i < r.series.rows; ++i) EXPECT_LT(r.series.timeMs[i - 1], r.series.timeMs[i]);
+        for (std::size_t i = 1; i < r.series.rows; ++i)
+            EXPECT_LT(r.series.timeMs[i - 1], r.series.timeMs[i]);
     }
 }
 
@@ -92,14 +99,15 @@ TEST(LogReader, NamesNoSensorColumnTheHeaderDoesNotDescribe) {
     const Case cases[] = {
         {0b0000'0000, {}},
         {0b0000'0001, {"Unnamed column 19"}},
-        {0b1111'1111, {"Unnamed column 19", "Unnamed column 20", "Unnamed column 21",
-                       "Unnamed column 22", "Unnamed column 23", "Unnamed column 24",
-                       "Unnamed column 25", "Unnamed column 26"}},
+        {0b1111'1111,
+         {"Unnamed column 19", "Unnamed column 20", "Unnamed column 21", "Unnamed column 22",
+          "Unnamed column 23", "Unnamed column 24", "Unnamed column 25", "Unnamed column 26"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sensors);
         TempFolder folder;
-        const LoadResult r = LoadLogs({folder.Write("log.CSV", DataLogFile(0, 2, c.sensors, true))});
+        const LoadResult r =
+            LoadLogs({folder.Write("log.CSV", DataLogFile(0, 2, c.sensors, true))});
         ASSERT_TRUE(r.errors.empty()) << r.errors[0].Text();
         const LogSeries& s = r.series;
         EXPECT_EQ(s.rows, 2u);
@@ -138,7 +146,8 @@ TEST(LogReader, SkipsAndCountsARowCutShort) {
 
 TEST(LogReader, ReadsZn84ctlMonitorCsv) {
     const std::string csv =
-        "time,Atmospheric pressure [hPa],Head temperature [\xC2\xB0" "C],Power supply voltage [V],"
+        "time,Atmospheric pressure [hPa],Head temperature [\xC2\xB0"
+        "C],Power supply voltage [V],"
         "Operating time [h:m:s],Current3 [A],Total operation time [h:m:s]\r\n"
         "2026-12-12T10:15:00.250+01:00,1013,85,12.3,01:02:05,0.4,111:06:40\r\n"
         "2026-12-12T10:15:01.250+01:00,1012,-3,12.4,01:02:06,-0.5,111:06:41\r\n";
@@ -148,12 +157,47 @@ TEST(LogReader, ReadsZn84ctlMonitorCsv) {
     const LogSeries& s = r.series;
     EXPECT_EQ(s.rows, 2u);
     EXPECT_EQ(s.columns.size(), 6u);
-    EXPECT_EQ(At(s, "Head temperature (\xC2\xB0" "C)", 1), -3);
+    EXPECT_EQ(At(s,
+                 "Head temperature (\xC2\xB0"
+                 "C)",
+                 1),
+              -3);
     EXPECT_EQ(At(s, "Operating time", 0), 3725);
-    EXPECT_EQ(At(s, "Total operation time", 1), 400001);
+    EXPECT_EQ(At(s, "Total operating time", 1), 400001);
     EXPECT_EQ(At(s, "Current3 (A)", 1), -0.5);
     EXPECT_EQ(s.timeMs[1] - s.timeMs[0], 1000);
     EXPECT_EQ(GroupOf(s.columns[4]), "Currents");
+}
+
+// The two formats name some fields differently ("Current1(A)" against
+// "Current1 ( Battery charging ) [A]"); read together, each quantity is one
+// column, named as the monitor field table names it.
+TEST(LogReader, OneColumnPerQuantityAcrossBothFormats) {
+    TempFolder folder;
+    folder.Write("log_20261212101500.CSV", DataLogFile(0, 2, 0b11, true));
+    folder.Write(
+        "run.csv",
+        "time,Current1 ( Battery charging ) [A],Total operation time [h:m:s],Current3 [A]\r\n"
+        "2026-12-12T10:20:00.000+01:00,5.5,111:10:00,0.4\r\n");
+    const LoadResult r = LoadLogs({folder.Path()});
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0].Text();
+    const LogSeries& s = r.series;
+    ASSERT_EQ(s.rows, 3u);
+    std::set<std::string> titles;
+    for (const auto& c : s.columns)
+        EXPECT_TRUE(titles.insert(c.Title()).second) << c.Title() << " twice";
+    EXPECT_EQ(s.columns.size(), 20u);  // the data log's 19 and Current3
+    EXPECT_EQ(At(s, "Current1 (A)", 0), 5.2);
+    EXPECT_EQ(At(s, "Current1 (A)", 2), 5.5);
+    EXPECT_EQ(At(s, "Total operating time (h:m:s)", 0), 400000);
+    EXPECT_EQ(At(s, "Total operating time (h:m:s)", 2), 400200);
+    for (const auto& c : s.columns) {
+        ASSERT_GE(c.field, 0) << c.name;
+        EXPECT_EQ(c.name, kMonitorFields[static_cast<std::size_t>(c.field)].name);
+    }
+    // The lifetime totals are left out of a new view.
+    EXPECT_EQ(DefaultHiddenTitles(), (std::set<std::string>{"Total operating time (h:m:s)",
+                                                            "Total fuel consumption (ml)"}));
 }
 
 TEST(LogReader, RefusesGarbageNamingFileAndLine) {
@@ -190,18 +234,9 @@ TEST(LogReader, RefusesGarbageNamingFileAndLine) {
     TempFolder folder;
     folder.Write("log_a.CSV", DataLogFile(0, 2, 0b11, true));
     folder.Write("notes.csv", "id,name\r\n");
-    const LoadResult r = LoadLogs({folder.path, folder.path + "/missing.CSV"});
+    const LoadResult r = LoadLogs({folder.Path(), folder.Path() + "/missing.CSV"});
     EXPECT_EQ(r.series.rows, 2u);
     EXPECT_EQ(r.errors.size(), 2u);
-}
-
-TEST(LogReader, HmsFormsOfBothWriters) {
-    double s = 0;
-    EXPECT_TRUE(ParseHms("01 : 02 : 05", s));
-    EXPECT_EQ(s, 3725);
-    EXPECT_TRUE(ParseHms("1193046:28:15", s));
-    EXPECT_EQ(s, 4294967295.0);
-    for (const char* bad : {"", "1:2", "a : b : c", "1:2:3:4", "1 : : 3"}) EXPECT_FALSE(ParseHms(bad, s)) << bad;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 //  (a) one exchange ("vr") minus the 30 ms of pacing sleeps every command has;
 //  (b) how long a silent peer takes to give "RES TO";
 //  (c) CPU time this process spends while waiting for a reply that never
-//      comes: ReadPortByte polls with 1 ms ReadFile time-outs.
+//      comes, over all the waits of (b) and divided by their number: the
+//      process clock may tick in 10 ms steps (it does under Wine), too
+//      coarse for one wait alone.
 // Usage: win32_link_bench [exchanges=200] [timeouts=5]
 #include <windows.h>
 
@@ -55,9 +57,10 @@ int main(int argc, char** argv) {
     const std::string good = Port("ZN84_PORT_GOOD");
     const std::string silent = Port("ZN84_PORT_SILENT");
     if (good.empty() || silent.empty() || exchanges < 1 || timeouts < 1) {
-        std::fputs("usage: win32_link_bench [exchanges] [timeouts], with ZN84_PORT_GOOD and "
-                   "ZN84_PORT_SILENT naming the ports\n",
-                   stderr);
+        std::fputs(
+            "usage: win32_link_bench [exchanges] [timeouts], with ZN84_PORT_GOOD and "
+            "ZN84_PORT_SILENT naming the ports\n",
+            stderr);
         return 2;
     }
     int messages = 0;
@@ -78,30 +81,30 @@ int main(int argc, char** argv) {
         overhead.push_back(ms - 30.0);
     }
     zn84::CloseCommPort();
-    std::printf("(a) exchange minus 30 ms pacing, %d exchanges: median %.3f ms, p90 %.3f ms, "
-                "max %.3f ms\n",
-                exchanges, Percentile(overhead, 0.5), Percentile(overhead, 0.9),
-                Percentile(overhead, 1.0));
+    std::printf(
+        "(a) exchange minus 30 ms pacing, %d exchanges: median %.3f ms, p90 %.3f ms, "
+        "max %.3f ms\n",
+        exchanges, Percentile(overhead, 0.5), Percentile(overhead, 0.9), Percentile(overhead, 1.0));
 
     if (!zn84::OpenCommPort(silent)) return 1;
     std::vector<double> wait;
-    std::vector<double> cpu;
+    const double cpu0 = CpuMs();
     for (int i = 0; i < timeouts; ++i) {
         messages = 0;
-        const double cpu0 = CpuMs();
         const auto start = Clock::now();
         const auto result = zn84::ReceiveReply(store, sizeof store);
         wait.push_back(Ms(Clock::now() - start));
-        cpu.push_back(CpuMs() - cpu0);
         if (result != -1 || messages != 1) {
             std::printf("silent peer did not time out\n");
             return 1;
         }
     }
+    const double cpu = CpuMs() - cpu0;
     zn84::CloseCommPort();
-    std::printf("(b) silent peer to \"RES TO\", %d waits: min %.2f ms, median %.2f ms, max %.2f ms\n",
-                timeouts, Percentile(wait, 0), Percentile(wait, 0.5), Percentile(wait, 1.0));
-    std::printf("(c) CPU time of this process per ~1000 ms wait: median %.3f ms, max %.3f ms\n",
-                Percentile(cpu, 0.5), Percentile(cpu, 1.0));
+    std::printf(
+        "(b) silent peer to \"RES TO\", %d waits: min %.2f ms, median %.2f ms, max %.2f ms\n",
+        timeouts, Percentile(wait, 0), Percentile(wait, 0.5), Percentile(wait, 1.0));
+    std::printf("(c) CPU time of this process per ~1000 ms wait: %.2f ms (%.1f ms over %d waits)\n",
+                cpu / timeouts, cpu, timeouts);
     return 0;
 }

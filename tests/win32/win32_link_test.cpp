@@ -83,9 +83,11 @@ TEST_F(Win32LinkTest, OpenSetsTheControllerLineAndCloseRestoresTheDevice) {
     EXPECT_EQ(line.StopBits, ONESTOPBIT);
     COMMTIMEOUTS timeouts{};
     ASSERT_TRUE(GetCommTimeouts(g_hComm, &timeouts));
-    // Reads return within a few milliseconds: ReadPortByte does the waiting.
-    EXPECT_EQ(timeouts.ReadIntervalTimeout, 1u);
-    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 1u);
+    // Reads return at once with what has arrived; ReadPortByte sets the
+    // blocking wait each read needs.
+    EXPECT_EQ(timeouts.ReadIntervalTimeout, MAXDWORD);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 0u);
     CloseCommPort();
 
     probe = platform::OpenDevice(platform::DeviceNameForPort(port));
