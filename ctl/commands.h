@@ -27,10 +27,12 @@ inline constexpr std::uint32_t kMinMonitorIntervalMs = 100;
 
 struct MonitorOptions {
     std::uint32_t intervalMs = 500;
-    std::uint64_t count = 0;    // 0: no limit
-    double durationS = 0;       // 0: no limit
-    std::string sensors;        // comma-separated names; empty: all eight
-    std::string csv;            // file, "-" for standard output, empty for a table
+    std::uint64_t count = 0;  // 0: no limit
+    double durationS = 0;     // 0: no limit
+    std::string sensors;      // comma-separated names; empty: all eight
+    std::string csv;          // file, "-" for standard output, empty for a table
+    bool force = false;       // replace an existing file (when monitoring ends)
+    bool append = false;      // add rows to an existing file
 };
 int MonitorCommand(const std::string& port, const MonitorOptions& options);
 

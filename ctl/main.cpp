@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ constexpr const char* kExitStatuses =
     "Exit status: 0 success; 1 differences found (diff); 2 bad usage or a bad\n"
     "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
     "controller did not answer or answered wrongly; 5 the unit does not hold\n"
-    "what was written (restore, write).\n"
+    "what was written (restore, write); 6 a local file could not be read or\n"
+    "written (the file that was there is left as it was).\n"
     "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
     "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
 
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
     // mid-row: the same set-up as the dialog's.
     platform::SetUpProcessSignals();
 
-    CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.", "zn84ctl"};
+    CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.",
+                 "zn84ctl"};
     app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
     app.footer(kExitStatuses);
     app.require_subcommand(1);
@@ -44,7 +47,8 @@ int main(int argc, char** argv) {
         return cmd;
     };
 
-    auto* ports = app.add_subcommand("ports", "list the serial ports present: path, description, stable name");
+    auto* ports = app.add_subcommand(
+        "ports", "list the serial ports present: path, description, stable name");
 
     auto* info = withPort(app.add_subcommand(
         "info", "identification, firmware, serial number, interface and the four totals"));
@@ -77,35 +81,42 @@ int main(int argc, char** argv) {
     bool store = false;
     auto* write = withPort(app.add_subcommand(
         "write", "write the named settings, checked as for restore, then read back and verify"));
-    write->add_option("KEY=VALUE", assignments, "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
+    write
+        ->add_option("KEY=VALUE", assignments,
+                     "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
         ->required();
     write->add_flag("--store", store, "also store the settings in the unit (ppw9417)");
 
     std::string position;
     std::string value;
-    auto* throttle = withPort(app.add_subcommand(
-        "throttle", "move the throttle to a position at once (closed|idle|open VALUE), or hand it back (return)"));
+    auto* throttle =
+        withPort(app.add_subcommand("throttle",
+                                    "move the throttle to a position at once (closed|idle|open "
+                                    "VALUE), or hand it back (return)"));
     throttle->add_option("POSITION", position, "closed, idle, open or return")
         ->required()
         ->check(CLI::IsMember({"closed", "idle", "open", "return"}));
     throttle->add_option("VALUE", value, "servo position in us");
 
-    auto* init = withPort(app.add_subcommand(
-        "init", "restore the controller's factory settings (asks first)"));
+    auto* init = withPort(
+        app.add_subcommand("init", "restore the controller's factory settings (asks first)"));
     init->add_flag("--yes,-y", yes, "do not ask");
 
     auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
 
     std::string payload;
-    auto* send = withPort(app.add_subcommand(
-        "send", "one raw exchange: print the reply payload, its bytes in hex and whether its check byte is right"));
-    send->add_option("PAYLOAD", payload, "command payload; \\xNN for any byte, \\\\ for a backslash")
+    auto* send = withPort(app.add_subcommand("send",
+                                             "one raw exchange: print the reply payload, its bytes "
+                                             "in hex and whether its check byte is right"));
+    send->add_option("PAYLOAD", payload,
+                     "command payload; \\xNN for any byte, \\\\ for a backslash")
         ->required();
 
     zn84::ctl::MonitorOptions monitorOptions;
     auto* monitor = withPort(app.add_subcommand(
-        "monitor", "sample the 25 live values (MON) and print each sample as a table row or as CSV; "
-                   "Ctrl+C ends it"));
+        "monitor",
+        "sample the 25 live values (MON) and print each sample as a table row or as CSV; "
+        "Ctrl+C ends it"));
     monitor
         ->add_option("--interval", monitorOptions.intervalMs,
                      "ms between samples, default 500, at least " +
@@ -120,29 +131,57 @@ int main(int argc, char** argv) {
     std::string sensorHelp = "comma-separated sensors to include (default all):";
     for (const auto& name : zn84::ctl::SensorNames()) sensorHelp += " " + name;
     monitor->add_option("--sensors", monitorOptions.sensors, sensorHelp);
-    monitor->add_option("--csv", monitorOptions.csv, "write CSV to FILE, or to standard output with -");
+    auto* csv = monitor->add_option(
+        "--csv", monitorOptions.csv,
+        "write CSV to FILE, or to standard output with -; an existing FILE needs "
+        "--force or --append");
+    monitor
+        ->add_flag("--force", monitorOptions.force,
+                   "replace an existing FILE; it stays as it was until monitoring ends well")
+        ->needs(csv);
+    monitor
+        ->add_flag("--append", monitorOptions.append,
+                   "add rows to an existing FILE (no second header)")
+        ->needs(csv);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int shown = app.exit(e);
         return shown == 0 ? 0 : zn84::ctl::kBadInput;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zn84ctl: %s\n", e.what());
+        return zn84::ctl::kBadInput;
     }
 
     zn84::ctl::StartSession(yes);
-    int status = zn84::ctl::kOk;
-    if (*ports) status = zn84::ctl::PortsCommand();
-    if (*info) status = zn84::ctl::InfoCommand(port);
-    if (*read) status = zn84::ctl::ReadCommand(port, format == "json");
-    if (*backup) status = zn84::ctl::BackupCommand(port, file, force);
-    if (*diff) status = zn84::ctl::DiffCommand(port, file);
-    if (*restore) status = zn84::ctl::RestoreCommand(port, file);
-    if (*write) status = zn84::ctl::WriteCommand(port, assignments, store);
-    if (*throttle) status = zn84::ctl::ThrottleCommand(port, position, value);
-    if (*init) status = zn84::ctl::InitCommand(port);
-    if (*buzzOff) status = zn84::ctl::BuzzOffCommand(port);
-    if (*send) status = zn84::ctl::SendCommandLine(port, payload);
-    if (*monitor) status = zn84::ctl::MonitorCommand(port, monitorOptions);
+    auto run = [&]() -> int {
+        if (*ports) return zn84::ctl::PortsCommand();
+        if (*info) return zn84::ctl::InfoCommand(port);
+        if (*read) return zn84::ctl::ReadCommand(port, format == "json");
+        if (*backup) return zn84::ctl::BackupCommand(port, file, force);
+        if (*diff) return zn84::ctl::DiffCommand(port, file);
+        if (*restore) return zn84::ctl::RestoreCommand(port, file);
+        if (*write) return zn84::ctl::WriteCommand(port, assignments, store);
+        if (*throttle) return zn84::ctl::ThrottleCommand(port, position, value);
+        if (*init) return zn84::ctl::InitCommand(port);
+        if (*buzzOff) return zn84::ctl::BuzzOffCommand(port);
+        if (*send) return zn84::ctl::SendCommandLine(port, payload);
+        if (*monitor) return zn84::ctl::MonitorCommand(port, monitorOptions);
+        return zn84::ctl::kOk;
+    };
+    // Whatever goes wrong inside a command ends in a message and a status,
+    // never in an abort that leaves a script guessing.
+    int status = zn84::ctl::kNoAnswer;
+    try {
+        status = run();
+    } catch (const std::exception& e) {
+        zn84::ctl::FlushMessages();
+        std::fprintf(stderr, "zn84ctl: internal error: %s\n", e.what());
+    } catch (...) {
+        zn84::ctl::FlushMessages();
+        std::fprintf(stderr, "zn84ctl: internal error\n");
+    }
     zn84::ctl::FlushMessages();
     return status;
 }

@@ -25,7 +25,8 @@ std::string OneLine(std::string_view text) {
         const auto nl = text.find('\n');
         std::string_view part = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+        while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
+            part.remove_prefix(1);
         while (!part.empty() && (part.back() == ' ' || part.back() == '\r')) part.remove_suffix(1);
         if (part.empty()) continue;
         if (!line.empty()) line += "; ";

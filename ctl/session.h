@@ -12,11 +12,12 @@ namespace zn84::ctl {
 
 enum Exit : int {
     kOk = 0,
-    kDifferent = 1,      // diff found differences
-    kBadInput = 2,       // bad usage or a bad settings file
-    kNoPort = 3,         // the port could not be opened
-    kNoAnswer = 4,       // the controller did not answer, or answered wrongly
-    kNotKept = 5,        // the unit does not hold what was written
+    kDifferent = 1,  // diff found differences
+    kBadInput = 2,   // bad usage or a bad settings file
+    kNoPort = 3,     // the port could not be opened
+    kNoAnswer = 4,   // the controller did not answer, or answered wrongly
+    kNotKept = 5,    // the unit does not hold what was written
+    kFileError = 6,  // a local file could not be read or written
 };
 
 // Installs the message and question handlers for the process. With `yes`

@@ -15,20 +15,24 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ctl/acknowledged.h"
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "link/comm_port.h"
+#include "platform/atomic_file.h"
 #include "res/dialog_template.h"
 #include "settings/catalogue.h"
+#include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
-#include "link/comm_port.h"
 
 namespace zn84::ctl {
 namespace {
 
 std::string Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return std::string(s);
 }
 
@@ -52,71 +56,92 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What the writes would refuse, for every value given: too long for its
-// command, Max Speed over its limit. Each problem names its line or key.
-std::vector<std::string> PlanProblems(const SettingValues& values) {
-    MemoryDialog dlg;
-    for (const auto& [name, value] : values) ValueToDialog(dlg, *FindSettingKey(name), value);
-    std::vector<std::string> problems;
-    for (const auto& [name, value] : values) {
-        const PlannedWrite write = PlanSettingWrite(dlg, *FindSettingKey(name));
-        if (write.refusal.empty()) continue;
-        problems.push_back((value.line > 0 ? "line " + std::to_string(value.line) + ": " : std::string()) +
-                           name + ": " + write.refusal);
-    }
-    return problems;
-}
-
 // Reads and checks a settings file completely: its syntax, its keys, and
 // every value as the write would check it. Problems go to standard error.
-std::optional<SettingValues> LoadSettingsFile(const std::string& path) {
+std::optional<SettingValues> LoadSettingsFile(const std::string& path, bool sends, int& status) {
+    status = kBadInput;
     const auto text = ReadFile(path);
     if (!text) {
-        Fail(kBadInput, path + ": " + std::strerror(errno));
+        status = kFileError;
+        Fail(kFileError, path + ": " + std::strerror(errno));
         return std::nullopt;
     }
-    ParsedSettings parsed = ParseSettingsText(*text, true);
-    for (const std::string& p : PlanProblems(parsed.values)) parsed.problems.push_back(p);
+    ParsedSettings parsed = CheckSettingsText(*text);
     if (parsed.problems.empty()) return std::move(parsed.values);
-    for (const std::string& p : parsed.problems) std::fprintf(stderr, "zn84ctl: %s: %s\n", path.c_str(), p.c_str());
-    std::fprintf(stderr, "zn84ctl: %s: nothing was sent\n", path.c_str());
+    for (const std::string& p : parsed.problems)
+        std::fprintf(stderr, "zn84ctl: %s: %s\n", path.c_str(), p.c_str());
+    if (sends) std::fprintf(stderr, "zn84ctl: %s: nothing was sent\n", path.c_str());
     return std::nullopt;
-}
-
-// Each key whose values differ, in the file's key order.
-std::vector<const SettingKey*> Differences(const SettingValues& a, const SettingValues& b) {
-    std::vector<const SettingKey*> keys;
-    for (const SettingKey& key : SettingKeys()) {
-        const auto x = a.find(key.key);
-        const auto y = b.find(key.key);
-        if (x == a.end() || y == b.end()) continue;
-        if (!SameSettingValue(x->second, y->second)) keys.push_back(&key);
-    }
-    return keys;
 }
 
 void PrintDifferences(std::FILE* out, const SettingValues& file, const SettingValues& unit,
                       const std::vector<const SettingKey*>& keys) {
     for (const SettingKey* key : keys) {
         const std::string name(key->key);
-        std::fprintf(out, "%s: file %s, unit %s\n", name.c_str(), SettingValueText(file.at(name)).c_str(),
+        std::fprintf(out, "%s: file %s, unit %s\n", name.c_str(),
+                     SettingValueText(file.at(name)).c_str(),
                      SettingValueText(unit.at(name)).c_str());
     }
 }
 
+// Reply bytes as the dialog shows them, one byte one character: Latin-1 to
+// UTF-8, so that any byte the unit sends makes valid JSON.
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
 nlohmann::ordered_json JsonValue(const SettingValue& value, bool list) {
     auto item = [](const std::string& text) -> nlohmann::ordered_json {
-        long long n = 0;
-        char* end = nullptr;
-        errno = 0;
-        n = std::strtoll(text.c_str(), &end, 10);
-        if (!text.empty() && end && *end == '\0' && errno == 0) return n;
-        return text;
+        if (const auto n = UnitNumber(text)) return *n;
+        return Latin1ToUtf8(text);
     };
     if (!list) return item(value.items.empty() ? std::string() : value.items[0]);
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const std::string& text : value.items) array.push_back(item(text));
     return array;
+}
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (const std::string& k : keys) text += (text.empty() ? "" : ", ") + k;
+    return text.empty() ? "none" : text;
+}
+
+// The writes of `wanted` in Save's order, each acknowledged by the unit,
+// then the store command when `store`. Stops at the first refusal, saying
+// what had been written by then; true when all went through.
+bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
+                std::vector<std::string>& written) {
+    for (const SettingKey& key : SettingKeys()) {
+        if (!wanted.contains(key.key)) continue;
+        const PlannedWrite write = PlanSettingWrite(dlg, key);
+        const Acknowledged answer = SendAcknowledged(write.payload, write.replyStore);
+        if (!answer.ok) {
+            Fail(kNoAnswer, std::string(key.key) + ": " + answer.failure);
+            std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
+                         KeyList(written).c_str());
+            return false;
+        }
+        written.emplace_back(key.key);
+    }
+    if (!store) return true;
+    const Acknowledged answer = SendAcknowledged(kStoreSettings, kOneShotReplyStore);
+    if (!answer.ok) {
+        Fail(kNoAnswer, "storing: " + answer.failure);
+        std::fprintf(stderr, "zn84ctl: written but not stored: %s\n", KeyList(written).c_str());
+        return false;
+    }
+    return true;
 }
 
 int Opened(const std::string& port) { return OpenPort(port) ? kOk : kNoPort; }
@@ -136,7 +161,8 @@ int InfoCommand(const std::string& port) {
     }
     // The interface as the radio buttons show it: the code the write would send.
     const std::string code = ValueFromDialog(dlg, *FindSettingKey("comm_interface")).items[0];
-    const std::pair<const char*, const char*> names[] = {{"0", "PWM"}, {"1", "S.BUS2"}, {"2", "RS485"}, {"5", "S.BUS"}};
+    const std::pair<const char*, const char*> names[] = {
+        {"0", "PWM"}, {"1", "S.BUS2"}, {"2", "RS485"}, {"5", "S.BUS"}};
     std::string shown = "none of the four (a code without a button)";
     for (const auto& [c, name] : names) {
         if (code == c) shown = std::string(name) + " (" + c + ")";
@@ -148,7 +174,8 @@ int InfoCommand(const std::string& port) {
         {"generated_electricity_w", ctl::kGeneratedPower},
         {"power_consumption_w", ctl::kPowerConsumption},
     };
-    for (const auto& [name, id] : totals) std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());
+    for (const auto& [name, id] : totals)
+        std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());
     return kOk;
 }
 
@@ -160,7 +187,8 @@ int ReadCommand(const std::string& port, bool json) {
     if (json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
         for (const SettingKey& key : SettingKeys()) {
-            object[std::string(key.key)] = JsonValue(values.at(std::string(key.key)), key.kind == KeyKind::kTable);
+            object[std::string(key.key)] =
+                JsonValue(values.at(std::string(key.key)), key.kind == KeyKind::kTable);
         }
         std::printf("%s\n", object.dump(2).c_str());
     } else {
@@ -170,8 +198,7 @@ int ReadCommand(const std::string& port, bool json) {
 }
 
 int BackupCommand(const std::string& port, const std::string& file, bool force) {
-    struct stat st {};
-    if (!force && ::stat(file.c_str(), &st) == 0) {
+    if (!force && platform::FileExists(file)) {
         return Fail(kBadInput, file + " exists; give --force to overwrite it");
     }
     if (const int status = Opened(port)) return status;
@@ -181,52 +208,52 @@ int BackupCommand(const std::string& port, const std::string& file, bool force) 
     const std::string id = Trimmed(dlg.Text(kIdentificationId));
     const auto parts = IdentificationParts(id);
     const std::vector<std::string> header = {
-        "zn84ctl backup of the unit on " + CommPortDevice(),
-        "identification: " + id,
-        "serial: " + (parts.size() == 3 ? parts[2] : std::string("unknown")),
+        "zn84ctl backup of the unit on " + EscapedText(CommPortDevice()),
+        "identification: " + EscapedText(id),
+        "serial: " + (parts.size() == 3 ? EscapedText(parts[2]) : std::string("unknown")),
         "time: " + Timestamp(),
     };
-    const std::string text = FormatSettingsText(ValuesFromDialog(dlg), header);
-
-    // O_EXCL: a file that appeared since the check above is not overwritten.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
-    if (fd < 0) return Fail(kBadInput, file + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(file.c_str());
-            return Fail(kBadInput, file + ": " + why);
-        }
-        done += static_cast<std::size_t>(n);
+    const SettingValues values = ValuesFromDialog(dlg);
+    // A backup that restore would refuse is no backup: the same checks as
+    // restore's, before anything is written.
+    std::vector<std::string> problems = UnitValueProblems(values);
+    const std::string text = FormatSettingsText(values, header);
+    if (problems.empty()) problems = CheckSettingsText(text).problems;
+    if (!problems.empty()) {
+        for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
+        return Fail(kNoAnswer, file + " was not written: restore could not use it");
     }
-    if (::close(fd) != 0) return Fail(kBadInput, file + ": " + std::strerror(errno));
+    const std::string error = platform::WriteFileAtomically(
+        file, text, force ? platform::Replace::kAlways : platform::Replace::kNever);
+    if (!error.empty()) {
+        return Fail(kFileError,
+                    file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
+    }
     return kOk;
 }
 
 int DiffCommand(const std::string& port, const std::string& file) {
-    const auto fileValues = LoadSettingsFile(file);
-    if (!fileValues) return kBadInput;
+    int loadStatus = kOk;
+    const auto fileValues = LoadSettingsFile(file, false, loadStatus);
+    if (!fileValues) return loadStatus;
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
     const SettingValues unit = ValuesFromDialog(dlg);
-    const auto keys = Differences(*fileValues, unit);
+    const auto keys = DifferingKeys(*fileValues, unit);
     PrintDifferences(stdout, *fileValues, unit, keys);
     return keys.empty() ? kOk : kDifferent;
 }
 
 int RestoreCommand(const std::string& port, const std::string& file) {
-    const auto fileValues = LoadSettingsFile(file);
-    if (!fileValues) return kBadInput;
+    int loadStatus = kOk;
+    const auto fileValues = LoadSettingsFile(file, true, loadStatus);
+    if (!fileValues) return loadStatus;
     if (const int status = Opened(port)) return status;
 
     MemoryDialog unitDlg;
     if (!ReadUnit(unitDlg)) return kNoAnswer;
-    const auto before = Differences(*fileValues, ValuesFromDialog(unitDlg));
+    const auto before = DifferingKeys(*fileValues, ValuesFromDialog(unitDlg));
     if (before.empty()) {
         std::fprintf(stderr, "zn84ctl: the unit already holds the file's values\n");
     } else {
@@ -238,24 +265,27 @@ int RestoreCommand(const std::string& port, const std::string& file) {
     }
 
     MemoryDialog dlg;
-    for (const SettingKey& key : SettingKeys()) ValueToDialog(dlg, key, fileValues->at(std::string(key.key)));
-    Refusals refusals;
-    const ReadOutcome outcome = SaveSettingsChecked(dlg, refusals);
-    FlushMessages();
-    for (const std::string& r : refusals) std::fprintf(stderr, "zn84ctl: not sent: %s\n", r.c_str());
-    if (!outcome.complete) {
-        return Fail(kNoAnswer, "reading back stopped at \"" + outcome.failedCommand + "\"" +
-                                   (outcome.badCheck ? ": its reply failed the check byte twice" : ""));
+    for (const SettingKey& key : SettingKeys())
+        ValueToDialog(dlg, key, fileValues->at(std::string(key.key)));
+    std::vector<std::string> written;
+    if (!SendWrites(dlg, *fileValues, true, written)) return kNoAnswer;
+    MemoryDialog after;
+    if (!ReadUnit(after)) {
+        std::fprintf(
+            stderr,
+            "zn84ctl: all %zu settings were written and stored, but could not be read back\n",
+            written.size());
+        return kNoAnswer;
     }
-    const SettingValues after = ValuesFromDialog(dlg);
-    const auto kept = Differences(*fileValues, after);
-    if (kept.empty() && refusals.empty()) return kOk;
+    const SettingValues unit = ValuesFromDialog(after);
+    const auto kept = DifferingKeys(*fileValues, unit);
     for (const SettingKey* key : kept) {
         const std::string name(key->key);
         std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, the file says %s\n", name.c_str(),
-                     SettingValueText(after.at(name)).c_str(), SettingValueText(fileValues->at(name)).c_str());
+                     SettingValueText(unit.at(name)).c_str(),
+                     SettingValueText(fileValues->at(name)).c_str());
     }
-    return kNotKept;
+    return kept.empty() ? kOk : kNotKept;
 }
 
 int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store) {
@@ -268,7 +298,7 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& assign
             if (!wanted.emplace(k, v).second) problems.push_back(a + ": " + k + " is given twice");
         }
     }
-    for (const std::string& p : PlanProblems(wanted)) problems.push_back(p);
+    for (const std::string& p : WriteProblems(wanted)) problems.push_back(p);
     if (!problems.empty()) {
         for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
         std::fprintf(stderr, "zn84ctl: nothing was sent\n");
@@ -278,22 +308,18 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& assign
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     for (const auto& [k, v] : wanted) ValueToDialog(dlg, *FindSettingKey(k), v);
-    Refusals refusals;
-    // Save's order, whatever the order on the command line.
-    for (const SettingKey& key : SettingKeys()) {
-        if (wanted.contains(key.key)) WriteSetting(dlg, key, &refusals);
-    }
-    if (store) StoreSettings();
-    FlushMessages();
+    std::vector<std::string> written;
+    if (!SendWrites(dlg, wanted, store, written)) return kNoAnswer;
 
     MemoryDialog after;
     if (!ReadUnit(after)) return kNoAnswer;
     const SettingValues unit = ValuesFromDialog(after);
-    const auto kept = Differences(wanted, unit);
+    const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {
         const std::string name(key->key);
         std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, not %s\n", name.c_str(),
-                     SettingValueText(unit.at(name)).c_str(), SettingValueText(wanted.at(name)).c_str());
+                     SettingValueText(unit.at(name)).c_str(),
+                     SettingValueText(wanted.at(name)).c_str());
     }
     return kept.empty() ? kOk : kNotKept;
 }

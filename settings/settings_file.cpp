@@ -25,8 +25,8 @@ const std::array<SettingKey, 16> kKeys{{
     {"fuel_increase_rate_pct", "Fuel increase rate at startup [%]", KeyKind::kValue,
      &settings::kFuelIncreaseRate},
     {"trim_center_us", "Trim center position [us]", KeyKind::kValue, &settings::kTrimCenter},
-    {"head_temp_compensation", "Head temperature compensation, 16 values", KeyKind::kTable,
-     nullptr, &settings::kHeadTempCompensation},
+    {"head_temp_compensation", "Head temperature compensation, 16 values", KeyKind::kTable, nullptr,
+     &settings::kHeadTempCompensation},
     {"altitude_correction", "Altitude Correction, 13 values", KeyKind::kTable, nullptr,
      &settings::kAltitudeCorrection},
     {"throttle_channel", "Throttle channel, 1 to 24", KeyKind::kChannel, nullptr, nullptr,
@@ -37,19 +37,21 @@ const std::array<SettingKey, 16> kKeys{{
      &kChannels[2]},
     {"ignition_switch_channel", "Ignition switch channel, 1 to 24", KeyKind::kChannel, nullptr,
      nullptr, &kChannels[3]},
-    {"comm_interface", "Communication I/F: 0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS",
-     KeyKind::kInterface},
+    {"comm_interface", "Communication I/F: 0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS", KeyKind::kInterface},
 }};
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
-bool IsInteger(std::string_view s) {
-    if (!s.empty() && s.front() == '-') s.remove_prefix(1);
-    if (s.empty()) return false;
+// A value as a settings file gives it: TOML's decimal integer without a
+// sign, so digits only and no leading zero (except "0" itself). The
+// controller's values are counts and positions; a sign is never meant.
+bool IsFileInteger(std::string_view s) {
+    if (s.empty() || (s.size() > 1 && s.front() == '0')) return false;
     for (char c : s) {
         if (c < '0' || c > '9') return false;
     }
@@ -57,7 +59,10 @@ bool IsInteger(std::string_view s) {
 }
 
 std::optional<long long> IntegerValue(std::string_view s) {
-    if (!IsInteger(s)) return std::nullopt;
+    if (s.empty()) return std::nullopt;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
     long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
@@ -93,7 +98,8 @@ void ParseAssignment(std::string_view text, int line, std::string_view where, Pa
     }
     if (const auto it = out.values.find(name); it != out.values.end()) {
         std::string text2 = std::string(where) + ": " + std::string(name) + " is given twice";
-        if (it->second.line > 0) text2 += " (first on line " + std::to_string(it->second.line) + ")";
+        if (it->second.line > 0)
+            text2 += " (first on line " + std::to_string(it->second.line) + ")";
         out.problems.push_back(text2);
         return;
     }
@@ -150,8 +156,9 @@ SettingValue ValueFromDialog(const DialogAccess& dlg, const SettingKey& key) {
             // The code the interface write would send, so both agree on
             // which checked button counts.
             const PlannedWrite write = PlanCommInterface(dlg);
-            value.items.push_back(write.refusal.empty() ? write.payload.substr(kInterfaceWrite.size())
-                                                        : std::string());
+            value.items.push_back(write.refusal.empty()
+                                      ? write.payload.substr(kInterfaceWrite.size())
+                                      : std::string());
             break;
         }
     }
@@ -160,7 +167,8 @@ SettingValue ValueFromDialog(const DialogAccess& dlg, const SettingKey& key) {
 
 SettingValues ValuesFromDialog(const DialogAccess& dlg) {
     SettingValues values;
-    for (const SettingKey& key : kKeys) values.emplace(std::string(key.key), ValueFromDialog(dlg, key));
+    for (const SettingKey& key : kKeys)
+        values.emplace(std::string(key.key), ValueFromDialog(dlg, key));
     return values;
 }
 
@@ -171,14 +179,14 @@ void ValueToDialog(DialogAccess& dlg, const SettingKey& key, const SettingValue&
             break;
         case KeyKind::kTable:
             for (std::size_t i = 0; i < key.table->fieldIds.size(); ++i) {
-                dlg.SetControlBytes(key.table->fieldIds[i], i < value.items.size() ? value.items[i] : "");
+                dlg.SetControlBytes(key.table->fieldIds[i],
+                                    i < value.items.size() ? value.items[i] : "");
             }
             break;
         case KeyKind::kChannel: {
             const auto n = value.items.empty() ? std::nullopt : IntegerValue(value.items[0]);
-            dlg.SelectItem(key.channel->comboId, n && *n >= 1 && *n <= kChannelCount
-                                                     ? static_cast<int>(*n - 1)
-                                                     : -1);
+            dlg.SelectItem(key.channel->comboId,
+                           n && *n >= 1 && *n <= kChannelCount ? static_cast<int>(*n - 1) : -1);
             break;
         }
         case KeyKind::kInterface:
@@ -186,7 +194,8 @@ void ValueToDialog(DialogAccess& dlg, const SettingKey& key, const SettingValue&
                     value.items.empty() ? nullptr : InterfaceByCode(value.items[0])) {
                 SelectInterface(dlg, choice->radioId);
             } else {
-                for (const InterfaceChoice& c : kInterfaces) dlg.SetControlChecked(c.radioId, false);
+                for (const InterfaceChoice& c : kInterfaces)
+                    dlg.SetControlChecked(c.radioId, false);
             }
             break;
     }
@@ -225,9 +234,19 @@ std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value) 
         return "needs a list of " + std::to_string(count) + " values, not " +
                std::to_string(value.items.size());
     }
-    if (key.kind != KeyKind::kTable && value.items.size() != 1) return "needs one value, not a list";
+    if (key.kind != KeyKind::kTable && value.items.size() != 1)
+        return "needs one value, not a list";
     for (const std::string& item : value.items) {
-        if (!IsInteger(item)) return "\"" + item + "\" is not an integer";
+        if (IsFileInteger(item)) continue;
+        if (!item.empty() && (item.front() == '-' || item.front() == '+')) {
+            return "\"" + EscapedText(item) + "\" has a sign; values are digits only";
+        }
+        if (item.size() > 1 && item.front() == '0' && IntegerValue(item)) {
+            return "\"" + item +
+                   "\" starts with 0, which the file's syntax (TOML) does not allow; write " +
+                   std::to_string(*IntegerValue(item));
+        }
+        return "\"" + EscapedText(item) + "\" is not an integer";
     }
     if (key.kind == KeyKind::kChannel) {
         const auto n = IntegerValue(value.items[0]);
@@ -242,21 +261,62 @@ std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value) 
 bool SameSettingValue(const SettingValue& a, const SettingValue& b) {
     if (a.items.size() != b.items.size()) return false;
     for (std::size_t i = 0; i < a.items.size(); ++i) {
-        const auto x = IntegerValue(a.items[i]);
-        const auto y = IntegerValue(b.items[i]);
+        const auto x = UnitNumber(a.items[i]);
+        const auto y = UnitNumber(b.items[i]);
         if (x && y ? *x != *y : a.items[i] != b.items[i]) return false;
     }
     return true;
 }
 
+std::optional<long long> UnitNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return IntegerValue(text);
+}
+
+std::string CanonicalItem(const std::string& item) {
+    const auto n = UnitNumber(item);
+    return n ? std::to_string(*n) : item;
+}
+
+std::string EscapedText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kDigits[b >> 4];
+            out += kDigits[b & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string SettingValueText(const SettingValue& value) {
-    if (value.items.size() == 1) return value.items[0];
+    auto item = [](const std::string& text) {
+        const std::string shown = EscapedText(text);
+        return IntegerValue(text) || text.empty() ? shown : "\"" + shown + "\"";
+    };
+    if (value.items.size() == 1) return item(value.items[0]);
     std::string text = "[";
     for (std::size_t i = 0; i < value.items.size(); ++i) {
         if (i > 0) text += ", ";
-        text += value.items[i];
+        text += item(value.items[i]);
     }
     return text + "]";
+}
+
+static std::string RawItemsNote(const SettingValue& value) {
+    bool same = true;
+    for (const std::string& item : value.items) same = same && CanonicalItem(item) == item;
+    if (same) return {};
+    std::string note = "the unit answered ";
+    for (std::size_t i = 0; i < value.items.size(); ++i) {
+        note += (i ? " \"" : "\"") + EscapedText(value.items[i]) + "\"";
+    }
+    return note;
 }
 
 std::string FormatSettingsText(const SettingValues& values, std::span<const std::string> header) {
@@ -265,8 +325,13 @@ std::string FormatSettingsText(const SettingValues& values, std::span<const std:
     for (const SettingKey& key : kKeys) {
         const auto it = values.find(key.key);
         if (it == values.end()) continue;
-        text += std::string(key.key) + " = " + SettingValueText(it->second) + "  # " +
-                std::string(key.comment) + "\n";
+        // Numbers as TOML writes them; a reply the unit padded (" 1100",
+        // "03000") stays visible in the comment.
+        SettingValue canonical = it->second;
+        for (std::string& item : canonical.items) item = CanonicalItem(item);
+        const std::string note = RawItemsNote(it->second);
+        text += std::string(key.key) + " = " + SettingValueText(canonical) + "  # " +
+                std::string(key.comment) + (note.empty() ? "" : "; " + note) + "\n";
     }
     return text;
 }
@@ -279,7 +344,8 @@ ParsedSettings ParseSettingsText(std::string_view text, bool requireAll) {
         const auto nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const auto hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         line = Trim(line);
         if (line.empty()) continue;
         ParseAssignment(line, lineNo, "line " + std::to_string(lineNo), out);

@@ -1,0 +1,194 @@
+// zn84ctl against a unit that misbehaves or a disk that fails: nothing the
+// technician had is lost, nothing is reported as done that was not, and no
+// value goes out that a check could have refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/ctl/ctl_fixture.h"
+#include "tests/ctl/run_ctl.h"
+
+namespace zn84 {
+namespace {
+
+using test::CtlOnModel;
+using test::CtlResult;
+using test::FileText;
+using test::kFactoryLines;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Every line of a CSV text is whole: ends in CRLF and has all its cells.
+void ExpectWholeRows(const std::string& text, std::size_t minRows) {
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::size_t rows = 0;
+    for (std::size_t start = 0; start < text.size(); ++rows) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "row " << rows << " is cut";
+        EXPECT_EQ(std::count(text.begin() + start, text.begin() + end, ','), 25) << "row " << rows;
+        start = end + 2;
+    }
+    EXPECT_GE(rows, minRows);
+}
+
+TEST_F(CtlOnModel, AnyReplyByteGoesIntoJsonAsTheDialogShowsIt) {
+    controller_.Script("tlr", std::string("1\xFF"));
+    const CtlResult r = Ctl({"read", "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["throttle_closed_us"], "1\xC3\xBF");  // U+00FF, as one character
+    EXPECT_EQ(json["throttle_idle_us"], 1250);
+}
+
+TEST_F(CtlOnModel, ABackupThatCannotBeWrittenLeavesTheOldFileAsItWas) {
+    const std::string file = dir_.Write("unit.toml", "# the only backup\n");
+    // ulimit -f 1: the messages fit, the backup does not.
+    const CtlResult r = Ctl({"backup", file, "--force"}, "", 1024);
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_TRUE(Contains(r.err, "File too large")) << r.err;
+    EXPECT_EQ(test::SlurpFile(file), "# the only backup\n");
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"unit.toml"}) << "no temporary file is left";
+
+    EXPECT_EQ(Ctl({"backup", file, "--force"}).status, 0);
+    EXPECT_TRUE(Contains(test::SlurpFile(file), "idling_speed_rpm = 2800"));
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"unit.toml"});
+}
+
+TEST_F(CtlOnModel, AMonitorLogKeepsEveryWholeRowAndAFailedWriteIsAnError) {
+    // ulimit -f 2: the file reaches 2048 bytes after a few rows.
+    const std::string csv = dir_.File("run.csv");
+    const CtlResult full =
+        Ctl({"monitor", "--interval", "100", "--count", "100", "--csv", csv}, "", 2048);
+    EXPECT_EQ(full.status, 6) << full.err;
+    EXPECT_TRUE(Contains(full.err, csv + ": File too large")) << full.err;
+    ExpectWholeRows(test::SlurpFile(csv), 3);
+}
+
+TEST_F(CtlOnModel, AnExistingMonitorLogIsReplacedOrExtendedOnlyWhenAsked) {
+    const std::string old = "time,a\r\n";
+    struct Case {
+        std::vector<std::string> flags;
+        int status;
+        std::size_t headers;  // header rows in the file afterwards
+        bool keepsOld;
+    };
+    const Case cases[] = {
+        {{}, 2, 0, true},
+        {{"--append"}, 0, 0, true},
+        {{"--force"}, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::string csv = dir_.Write("log.csv", old);
+        std::vector<std::string> args = {"monitor", "--interval", "100", "--count",
+                                         "2",       "--csv",      csv};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const CtlResult r = Ctl(args);
+        const std::string flag = c.flags.empty() ? "none" : c.flags[0];
+        EXPECT_EQ(r.status, c.status) << flag << ": " << r.err;
+        const std::string text = test::SlurpFile(csv);
+        EXPECT_EQ(text.starts_with(old), c.keepsOld) << flag;
+        std::size_t headers = 0;
+        for (std::size_t at = 0; (at = text.find("time,Atmospheric", at)) != std::string::npos;
+             ++at)
+            ++headers;
+        EXPECT_EQ(headers, c.headers) << flag;
+        if (c.status == 0) {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3)
+                << flag << ": header and two rows";
+        }
+    }
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"log.csv"});
+}
+
+TEST_F(CtlOnModel, ACommandTheUnitRefusesIsAFailureShowingTheReply) {
+    const std::string file = dir_.Write("unit.toml", FileText(kFactoryLines));
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;  // the command answered "NG"
+    };
+    const Case cases[] = {
+        {{"throttle", "closed", "1150"}, "tl 1150"},
+        {{"throttle", "return"}, "tf"},
+        {{"buzz-off"}, "bzoff"},
+        {{"init", "--yes"}, "ppi9417"},
+        {{"write", "idling_speed_rpm=3000"}, "is 3000"},
+        {{"write", "idling_speed_rpm=3000", "--store"}, "ppw9417"},
+        {{"restore", file, "--yes"}, "ti2 1250"},
+    };
+    for (const Case& c : cases) {
+        controller_.Script(c.refused, "NG");
+        peer_.Clear();
+        const CtlResult r = Ctl(c.args);
+        EXPECT_EQ(r.status, 4) << c.refused << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "\"" + c.refused + "\" was refused: the unit answered \"NG\""))
+            << r.err;
+        controller_.Script(c.refused, "OK");
+    }
+    // The restore stopped at the refusal, named what it had written, and
+    // stored nothing.
+    const auto commands = peer_.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "ppw9417"), 0);
+}
+
+TEST_F(CtlOnModel, ABackupRestoreWouldRefuseIsNotWritten) {
+    struct Case {
+        const char* command;
+        std::string reply;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"tlr", "-5", "throttle_closed_us: the unit answered \"-5\""},
+        {"isr",
+         "2\x1b"
+         "00",
+         "idling_speed_rpm: the unit answered \"2\\x1b00\""},
+        {"tlr", "12345678", "throttle_closed_us"},  // more digits than its write can carry
+        {"msr", "9000", "Max Speed [rpm] is 8000rpm or less."},
+    };
+    for (const Case& c : cases) {
+        test::ScriptedController unit;
+        test::RecordingPeer peer{unit.Responder()};
+        unit.Script(c.command, c.reply);
+        const std::string file = dir_.File("backup.toml");
+        const CtlResult r = test::RunCtl({"backup", file, "--port", peer.Device()});
+        EXPECT_EQ(r.status, 4) << c.command << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, c.named)) << r.err;
+        EXPECT_TRUE(dir_.Names().empty()) << c.command << ": nothing is written";
+    }
+}
+
+TEST_F(CtlOnModel, AUnitThatPadsItsNumbersHoldsWhatItWasSentAndBacksUpAsValidToml) {
+    controller_.Script("isr", " 2800");
+    controller_.Script("msr", "07500");
+    const std::string file = dir_.File("unit.toml");
+    const CtlResult backup = Ctl({"backup", file});
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    const std::string text = test::SlurpFile(file);
+    EXPECT_TRUE(Contains(
+        text, "idling_speed_rpm = 2800  # Idling Speed [rpm]; the unit answered \" 2800\"\n"))
+        << text;
+    EXPECT_TRUE(Contains(text, "max_speed_rpm = 7500  #")) << text;
+    EXPECT_TRUE(Contains(text, "the unit answered \"07500\"")) << text;
+    EXPECT_EQ(
+        std::system(
+            ("python3 -c 'import sys,tomllib; tomllib.load(open(sys.argv[1], \"rb\"))' " + file)
+                .c_str()),
+        0);
+
+    const CtlResult diff = Ctl({"diff", file});
+    EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+    EXPECT_EQ(diff.out, "");
+    const CtlResult write = Ctl({"write", "idling_speed_rpm=2800", "max_speed_rpm=7500"});
+    EXPECT_EQ(write.status, 0) << write.err;
+    EXPECT_EQ(Ctl({"restore", file, "--yes"}).status, 0);
+}
+
+}  // namespace
+}  // namespace zn84
