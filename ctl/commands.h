@@ -12,11 +12,12 @@ int InfoCommand(const std::string& port);
 int ReadCommand(const std::string& port, bool json);
 int BackupCommand(const std::string& port, const std::string& file, bool force);
 int DiffCommand(const std::string& port, const std::string& file);
-int RestoreCommand(const std::string& port, const std::string& file);
+// restore and init save the unit's settings first unless `noBackup`.
+int RestoreCommand(const std::string& port, const std::string& file, bool noBackup);
 int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store);
 
 int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value);
-int InitCommand(const std::string& port);
+int InitCommand(const std::string& port, bool noBackup);
 int BuzzOffCommand(const std::string& port);
 int SendCommandLine(const std::string& port, const std::string& payload);
 

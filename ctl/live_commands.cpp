@@ -86,15 +86,27 @@ int ThrottleCommand(const std::string& port, const std::string& position,
     return answer.ok ? kOk : Fail(kNoAnswer, answer.failure);
 }
 
-int InitCommand(const std::string& port) {
+int InitCommand(const std::string& port, bool noBackup) {
     if (!OpenPort(port)) return kNoPort;
     if (!Confirm(kInitializeQuestion)) {
         std::fprintf(stderr, "zn84ctl: nothing was sent\n");
         return kOk;
     }
+    // The settings the factory ones replace go into a file first.
+    std::string undo;
+    if (!noBackup) {
+        MemoryDialog before;
+        if (!ReadUnit(before)) return kNoAnswer;
+        const std::string saved = SaveAutomaticBackup(before, "initialising");
+        if (saved.empty()) return kFileError;
+        undo = "; to put them back: zn84ctl restore " + saved + " --port " + port;
+    }
+    Progress("initialising (ppi9417)");
     if (const int status = Acknowledge(kInitializeSettings)) return status;
     MemoryDialog dlg;
-    return ReadUnit(dlg) ? kOk : kNoAnswer;
+    if (!ReadUnit(dlg)) return kNoAnswer;
+    std::printf("restored the factory settings of %s%s\n", UnitName(dlg).c_str(), undo.c_str());
+    return kOk;
 }
 
 int BuzzOffCommand(const std::string& port) {

@@ -41,9 +41,16 @@ int main(int argc, char** argv) {
     app.footer(kExitStatuses);
     app.require_subcommand(1);
 
+    // --port and --quiet are taken before the command as well as after it.
     std::string port;
+    bool quiet = false;
+    app.add_option("--port", port, "serial port of the controller");
+    app.add_flag("--quiet,-q", quiet, "no progress on standard error");
+    std::vector<CLI::App*> needPort;
     auto withPort = [&](CLI::App* cmd) {
-        cmd->add_option("--port", port, "serial port of the controller")->required();
+        cmd->add_option("--port", port, "serial port of the controller (required)");
+        cmd->add_flag("--quiet,-q", quiet, "no progress on standard error");
+        needPort.push_back(cmd);
         return cmd;
     };
 
@@ -76,6 +83,10 @@ int main(int argc, char** argv) {
         "every setting; a file with any error sends nothing"));
     restore->add_option("FILE", file, "settings file")->required();
     restore->add_flag("--yes,-y", yes, "do not ask before writing");
+    bool noBackup = false;
+    restore->add_flag("--no-backup", noBackup,
+                      "do not save the unit's current settings first (by default they go to "
+                      "~/.local/state/zn84ctl/SERIAL-TIME.toml)");
 
     std::vector<std::string> assignments;
     bool store = false;
@@ -101,6 +112,7 @@ int main(int argc, char** argv) {
     auto* init = withPort(
         app.add_subcommand("init", "restore the controller's factory settings (asks first)"));
     init->add_flag("--yes,-y", yes, "do not ask");
+    init->add_flag("--no-backup", noBackup, "do not save the unit's current settings first");
 
     auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
 
@@ -154,17 +166,25 @@ int main(int argc, char** argv) {
         return zn84::ctl::kBadInput;
     }
 
+    for (CLI::App* cmd : needPort) {
+        if (cmd->parsed() && port.empty()) {
+            std::fprintf(stderr, "zn84ctl %s: --port is required (zn84ctl ports lists the ports)\n",
+                         cmd->get_name().c_str());
+            return zn84::ctl::kBadInput;
+        }
+    }
     zn84::ctl::StartSession(yes);
+    zn84::ctl::SetQuiet(quiet);
     auto run = [&]() -> int {
         if (*ports) return zn84::ctl::PortsCommand();
         if (*info) return zn84::ctl::InfoCommand(port);
         if (*read) return zn84::ctl::ReadCommand(port, format == "json");
         if (*backup) return zn84::ctl::BackupCommand(port, file, force);
         if (*diff) return zn84::ctl::DiffCommand(port, file);
-        if (*restore) return zn84::ctl::RestoreCommand(port, file);
+        if (*restore) return zn84::ctl::RestoreCommand(port, file, noBackup);
         if (*write) return zn84::ctl::WriteCommand(port, assignments, store);
         if (*throttle) return zn84::ctl::ThrottleCommand(port, position, value);
-        if (*init) return zn84::ctl::InitCommand(port);
+        if (*init) return zn84::ctl::InitCommand(port, noBackup);
         if (*buzzOff) return zn84::ctl::BuzzOffCommand(port);
         if (*send) return zn84::ctl::SendCommandLine(port, payload);
         if (*monitor) return zn84::ctl::MonitorCommand(port, monitorOptions);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -122,8 +123,12 @@ std::string KeyList(const std::vector<std::string>& keys) {
 // what had been written by then; true when all went through.
 bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
                 std::vector<std::string>& written) {
+    std::size_t total = 0;
+    for (const SettingKey& key : SettingKeys()) total += wanted.contains(key.key) ? 1 : 0;
     for (const SettingKey& key : SettingKeys()) {
         if (!wanted.contains(key.key)) continue;
+        Progress("writing " + std::to_string(written.size() + 1) + " of " + std::to_string(total) +
+                 ": " + std::string(key.key));
         const PlannedWrite write = PlanSettingWrite(dlg, key);
         const Acknowledged answer = SendAcknowledged(write.payload, write.replyStore);
         if (!answer.ok) {
@@ -135,6 +140,7 @@ bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
         written.emplace_back(key.key);
     }
     if (!store) return true;
+    Progress("storing (ppw9417)");
     const Acknowledged answer = SendAcknowledged(kStoreSettings, kOneShotReplyStore);
     if (!answer.ok) {
         Fail(kNoAnswer, "storing: " + answer.failure);
@@ -142,6 +148,28 @@ bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
         return false;
     }
     return true;
+}
+
+// "key = value" as the command line splits it ("idling_speed_rpm", "=",
+// "3000", or a list over several words) put back together: a new
+// assignment starts where the one before has its value and no open list.
+std::vector<std::string> JoinedAssignments(const std::vector<std::string>& words) {
+    std::vector<std::string> joined;
+    auto complete = [](const std::string& text) {
+        const auto eq = text.find('=');
+        if (eq == std::string::npos || Trimmed(text.substr(eq + 1)).empty()) return false;
+        return std::count(text.begin(), text.end(), '[') ==
+               std::count(text.begin(), text.end(), ']');
+    };
+    for (const std::string& word : words) {
+        if (joined.empty() ||
+            (complete(joined.back()) && !word.starts_with("=") && !word.starts_with(","))) {
+            joined.push_back(word);
+        } else {
+            joined.back() += " " + word;
+        }
+    }
+    return joined;
 }
 
 int Opened(const std::string& port) { return OpenPort(port) ? kOk : kNoPort; }
@@ -152,7 +180,7 @@ int InfoCommand(const std::string& port) {
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-    const std::string line = Trimmed(dlg.Text(kIdentificationId));
+    const std::string line = EscapedText(Trimmed(dlg.Text(kIdentificationId)));
     const auto parts = IdentificationParts(line);
     std::printf("identification: %s\n", line.c_str());
     if (parts.size() == 3) {
@@ -204,22 +232,9 @@ int BackupCommand(const std::string& port, const std::string& file, bool force) 
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-
-    const std::string id = Trimmed(dlg.Text(kIdentificationId));
-    const auto parts = IdentificationParts(id);
-    const std::vector<std::string> header = {
-        "zn84ctl backup of the unit on " + EscapedText(CommPortDevice()),
-        "identification: " + EscapedText(id),
-        "serial: " + (parts.size() == 3 ? EscapedText(parts[2]) : std::string("unknown")),
-        "time: " + Timestamp(),
-    };
-    const SettingValues values = ValuesFromDialog(dlg);
-    // A backup that restore would refuse is no backup: the same checks as
-    // restore's, before anything is written.
-    std::vector<std::string> problems = UnitValueProblems(values);
-    const std::string text = FormatSettingsText(values, header);
-    if (problems.empty()) problems = CheckSettingsText(text).problems;
-    if (!problems.empty()) {
+    std::vector<std::string> problems;
+    const std::string text = BackupText(dlg, problems);
+    if (text.empty()) {
         for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
         return Fail(kNoAnswer, file + " was not written: restore could not use it");
     }
@@ -229,6 +244,7 @@ int BackupCommand(const std::string& port, const std::string& file, bool force) 
         return Fail(kFileError,
                     file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
     }
+    std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), file.c_str());
     return kOk;
 }
 
@@ -245,7 +261,7 @@ int DiffCommand(const std::string& port, const std::string& file) {
     return keys.empty() ? kOk : kDifferent;
 }
 
-int RestoreCommand(const std::string& port, const std::string& file) {
+int RestoreCommand(const std::string& port, const std::string& file, bool noBackup) {
     int loadStatus = kOk;
     const auto fileValues = LoadSettingsFile(file, true, loadStatus);
     if (!fileValues) return loadStatus;
@@ -263,18 +279,34 @@ int RestoreCommand(const std::string& port, const std::string& file) {
         std::fprintf(stderr, "zn84ctl: nothing was written\n");
         return kOk;
     }
+    // What the unit held goes into a file first, so that a wrong restore
+    // is undone with one command.
+    std::string undo;
+    if (!noBackup) {
+        const std::string saved = SaveAutomaticBackup(unitDlg, "this restore");
+        if (saved.empty()) return kFileError;
+        undo = "to put the earlier settings back: zn84ctl restore " + saved + " --port " + port;
+    }
+    auto sayUndo = [&] {
+        if (!undo.empty()) std::fprintf(stderr, "zn84ctl: %s\n", undo.c_str());
+    };
 
     MemoryDialog dlg;
-    for (const SettingKey& key : SettingKeys())
+    for (const SettingKey& key : SettingKeys()) {
         ValueToDialog(dlg, key, fileValues->at(std::string(key.key)));
+    }
     std::vector<std::string> written;
-    if (!SendWrites(dlg, *fileValues, true, written)) return kNoAnswer;
+    if (!SendWrites(dlg, *fileValues, true, written)) {
+        sayUndo();
+        return kNoAnswer;
+    }
     MemoryDialog after;
     if (!ReadUnit(after)) {
         std::fprintf(
             stderr,
             "zn84ctl: all %zu settings were written and stored, but could not be read back\n",
             written.size());
+        sayUndo();
         return kNoAnswer;
     }
     const SettingValues unit = ValuesFromDialog(after);
@@ -285,17 +317,25 @@ int RestoreCommand(const std::string& port, const std::string& file) {
                      SettingValueText(unit.at(name)).c_str(),
                      SettingValueText(fileValues->at(name)).c_str());
     }
-    return kept.empty() ? kOk : kNotKept;
+    if (!kept.empty()) {
+        sayUndo();
+        return kNotKept;
+    }
+    std::printf("restored %zu settings to %s, stored and verified\n", written.size(),
+                UnitName(after).c_str());
+    return kOk;
 }
 
-int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store) {
+int WriteCommand(const std::string& port, const std::vector<std::string>& words, bool store) {
     SettingValues wanted;
     std::vector<std::string> problems;
-    for (const std::string& a : assignments) {
-        ParsedSettings parsed = ParseSettingAssignment(a, a);
+    for (const std::string& a : JoinedAssignments(words)) {
+        const std::string shown = EscapedText(a);
+        ParsedSettings parsed = ParseSettingAssignment(a, shown);
         for (auto& p : parsed.problems) problems.push_back(std::move(p));
         for (auto& [k, v] : parsed.values) {
-            if (!wanted.emplace(k, v).second) problems.push_back(a + ": " + k + " is given twice");
+            if (!wanted.emplace(k, v).second)
+                problems.push_back(shown + ": " + k + " is given twice");
         }
     }
     for (const std::string& p : WriteProblems(wanted)) problems.push_back(p);
@@ -321,7 +361,17 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& assign
                      SettingValueText(unit.at(name)).c_str(),
                      SettingValueText(wanted.at(name)).c_str());
     }
-    return kept.empty() ? kOk : kNotKept;
+    if (!kept.empty()) return kNotKept;
+    if (store) {
+        std::printf("wrote %zu settings to %s, stored and verified\n", written.size(),
+                    UnitName(after).c_str());
+    } else {
+        std::printf(
+            "wrote %zu settings to %s and verified; they are live but not stored (--store keeps "
+            "them)\n",
+            written.size(), UnitName(after).c_str());
+    }
+    return kOk;
 }
 
 }  // namespace zn84::ctl

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -84,7 +85,52 @@ std::size_t ItemCount(const SettingKey& key) {
 
 // One "key = value" text (a file line without its comment, or a command
 // line argument); `where` starts every problem.
-void ParseAssignment(std::string_view text, int line, std::string_view where, ParsedSettings& out) {
+// "text" in double quotes. Built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on a literal + std::string temporary.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
+// Edits needed to turn `a` into `b` (Levenshtein), for "did you mean".
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known key nearest to an unknown one, when it is near enough to be
+// what was meant.
+std::string_view NearestKey(std::string_view name) {
+    std::string_view best;
+    std::size_t bestDistance = 0;
+    for (const SettingKey& k : kKeys) {
+        const std::size_t d = EditDistance(name, k.key);
+        if (best.empty() || d < bestDistance) {
+            best = k.key;
+            bestDistance = d;
+        }
+    }
+    // A third of the key may be wrong; further off is a different word.
+    return bestDistance * 3 <= best.size() ? best : std::string_view{};
+}
+
+// `refused`: keys whose value had a problem, so that a file check does not
+// also call them missing.
+void ParseAssignment(std::string_view text, int line, std::string_view where, ParsedSettings& out,
+                     std::vector<std::string>* refused = nullptr) {
     const auto eq = text.find('=');
     if (eq == std::string_view::npos) {
         out.problems.push_back(std::string(where) + ": expected key = value");
@@ -93,7 +139,11 @@ void ParseAssignment(std::string_view text, int line, std::string_view where, Pa
     const std::string_view name = Trim(text.substr(0, eq));
     const SettingKey* key = FindSettingKey(name);
     if (!key) {
-        out.problems.push_back(std::string(where) + ": unknown key \"" + std::string(name) + "\"");
+        std::string problem = std::string(where) + ": unknown key \"" + EscapedText(name) + "\"";
+        if (const std::string_view near = NearestKey(name); !near.empty()) {
+            problem.append("; did you mean ").append(near).append("?");
+        }
+        out.problems.push_back(problem);
         return;
     }
     if (const auto it = out.values.find(name); it != out.values.end()) {
@@ -124,6 +174,7 @@ void ParseAssignment(std::string_view text, int line, std::string_view where, Pa
     }
     if (const std::string problem = ValueShapeProblem(*key, value); !problem.empty()) {
         out.problems.push_back(std::string(where) + ": " + std::string(name) + ": " + problem);
+        if (refused) refused->emplace_back(name);
         return;
     }
     out.values.emplace(std::string(name), std::move(value));
@@ -238,15 +289,18 @@ std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value) 
         return "needs one value, not a list";
     for (const std::string& item : value.items) {
         if (IsFileInteger(item)) continue;
+        if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
+            return EscapedText(item) + " is quoted text; write the number without quotes";
+        }
         if (!item.empty() && (item.front() == '-' || item.front() == '+')) {
-            return "\"" + EscapedText(item) + "\" has a sign; values are digits only";
+            return Quoted(EscapedText(item)) + " has a sign; values are digits only";
         }
         if (item.size() > 1 && item.front() == '0' && IntegerValue(item)) {
-            return "\"" + item +
+            return Quoted(item) +
                    "\" starts with 0, which the file's syntax (TOML) does not allow; write " +
                    std::to_string(*IntegerValue(item));
         }
-        return "\"" + EscapedText(item) + "\" is not an integer";
+        return Quoted(EscapedText(item)) + " is not an integer";
     }
     if (key.kind == KeyKind::kChannel) {
         const auto n = IntegerValue(value.items[0]);
@@ -297,7 +351,7 @@ std::string EscapedText(std::string_view bytes) {
 std::string SettingValueText(const SettingValue& value) {
     auto item = [](const std::string& text) {
         const std::string shown = EscapedText(text);
-        return IntegerValue(text) || text.empty() ? shown : "\"" + shown + "\"";
+        return IntegerValue(text) || text.empty() ? shown : Quoted(shown);
     };
     if (value.items.size() == 1) return item(value.items[0]);
     std::string text = "[";
@@ -338,6 +392,7 @@ std::string FormatSettingsText(const SettingValues& values, std::span<const std:
 
 ParsedSettings ParseSettingsText(std::string_view text, bool requireAll) {
     ParsedSettings out;
+    std::vector<std::string> refused;
     int lineNo = 0;
     while (!text.empty()) {
         ++lineNo;
@@ -348,12 +403,13 @@ ParsedSettings ParseSettingsText(std::string_view text, bool requireAll) {
             line = line.substr(0, hash);
         line = Trim(line);
         if (line.empty()) continue;
-        ParseAssignment(line, lineNo, "line " + std::to_string(lineNo), out);
+        ParseAssignment(line, lineNo, "line " + std::to_string(lineNo), out, &refused);
     }
     if (requireAll) {
         for (const SettingKey& key : kKeys) {
-            if (!out.values.contains(key.key)) {
-                out.problems.push_back("missing key \"" + std::string(key.key) + "\"");
+            if (!out.values.contains(key.key) &&
+                std::find(refused.begin(), refused.end(), key.key) == refused.end()) {
+                out.problems.push_back("missing key " + Quoted(key.key));
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "tests/ctl/ctl_fixture.h"
 #include "tests/ctl/run_ctl.h"
+#include "tests/support/running_sim.h"
 
 namespace zn84 {
 namespace {
@@ -188,6 +189,83 @@ TEST_F(CtlOnModel, AUnitThatPadsItsNumbersHoldsWhatItWasSentAndBacksUpAsValidTom
     const CtlResult write = Ctl({"write", "idling_speed_rpm=2800", "max_speed_rpm=7500"});
     EXPECT_EQ(write.status, 0) << write.err;
     EXPECT_EQ(Ctl({"restore", file, "--yes"}).status, 0);
+}
+
+}  // namespace
+}  // namespace zn84
+
+namespace zn84 {
+namespace {
+
+TEST_F(CtlOnModel, MessagesSayWhatWentWrongOnceAndShowNoRawBytes) {
+    std::vector<std::string> lines = kFactoryLines;
+    lines[4] = "idling_speed_rpm = x";
+    lines[0] = "throttle_closed_us = \"1100\"";
+    lines[12] = "starter_chanel = 2";
+    const std::string file = dir_.Write("bad.toml", FileText(lines));
+    const CtlResult diff = Ctl({"diff", file});
+    EXPECT_EQ(diff.status, 2);
+    EXPECT_TRUE(Contains(diff.err, "line 3: throttle_closed_us: \"1100\" is quoted text"))
+        << diff.err;
+    EXPECT_FALSE(Contains(diff.err, "\"\"1100\"\"")) << diff.err;
+    EXPECT_FALSE(Contains(diff.err, "missing key \"idling_speed_rpm\"")) << diff.err;
+    EXPECT_FALSE(Contains(diff.err, "missing key \"throttle_closed_us\"")) << diff.err;
+    EXPECT_TRUE(Contains(diff.err, "unknown key \"starter_chanel\"; did you mean starter_channel?"))
+        << diff.err;
+    EXPECT_FALSE(Contains(diff.err, "nothing was sent")) << "diff never sends";
+
+    const CtlResult escaped = Ctl({"write", "idling\x1b[2J_rpm=1"});
+    EXPECT_EQ(escaped.status, 2);
+    EXPECT_TRUE(Contains(escaped.err, "idling\\x1b[2J_rpm")) << escaped.err;
+    EXPECT_EQ(escaped.err.find('\x1b'), std::string::npos);
+
+    // Blanks around "=" as in the file.
+    const CtlResult spaced =
+        Ctl({"write", "idling_speed_rpm", "=", "3000", "throttle_channel", "=", "7"});
+    EXPECT_EQ(spaced.status, 0) << spaced.err;
+    EXPECT_EQ(controller_.Working().idlingSpeedRpm, 3000);
+    EXPECT_EQ(controller_.Working().throttleChannel, 7);
+    EXPECT_TRUE(Contains(spaced.out, "live but not stored")) << spaced.out;
+}
+
+TEST_F(CtlOnModel, RestoreAndInitSaveTheUnitFirstAndEndWithOneResultLine) {
+    std::vector<std::string> lines = kFactoryLines;
+    lines[4] = "idling_speed_rpm = 3000";
+    const std::string file = dir_.Write("unit.toml", FileText(lines));
+    const CtlResult restore = Ctl({"restore", file, "--yes"});
+    ASSERT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out, "restored 16 settings to ZN84E V107 00412783, stored and verified\n");
+    EXPECT_EQ(restore.err.find('\r'), std::string::npos) << "no progress without a terminal";
+    const auto saved = AutomaticBackups();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(Contains(saved[0], "/zn84ctl/00412783-")) << saved[0];
+    EXPECT_TRUE(Contains(restore.err, saved[0])) << restore.err;
+
+    // The saved file undoes the restore.
+    EXPECT_EQ(Ctl({"restore", saved[0], "--yes", "--no-backup"}).status, 0);
+    EXPECT_EQ(controller_.Working().idlingSpeedRpm, 2800);
+    EXPECT_EQ(AutomaticBackups().size(), 1u);
+
+    const CtlResult init = Ctl({"init", "--yes"});
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_TRUE(Contains(init.out, "restored the factory settings of ZN84E V107 00412783"))
+        << init.out;
+    EXPECT_EQ(AutomaticBackups().size(), 2u);
+}
+
+TEST(CtlMessages, ASilentOrVanishedControllerIsExplained) {
+    test::RunningSim silent(sim::FaultOptions{.silent = true});
+    const CtlResult r = test::RunCtl({"read", "--port", silent.Device()});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(Contains(r.err, "RES TO: no answer within 1 s on " + silent.Device())) << r.err;
+    EXPECT_TRUE(Contains(r.err, "zn84ctl ports --probe")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "press Open")) << r.err;
+
+    test::RunningSim gone(sim::FaultOptions{.hangupAfter = 2});
+    const CtlResult m =
+        test::RunCtl({"monitor", "--interval", "100", "--csv", "-", "--port", gone.Device()});
+    EXPECT_EQ(m.status, 4);
+    EXPECT_FALSE(Contains(m.err, "after 0 failed samples")) << m.err;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -26,8 +28,8 @@ class TempDir {
         path_ = pattern;
     }
     ~TempDir() {
-        for (const std::string& f : Names()) ::unlink((path_ + "/" + f).c_str());
-        ::rmdir(path_.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
     }
     const std::string& Path() const { return path_; }
     // Every file in the folder now, leftovers included.
@@ -58,6 +60,21 @@ class TempDir {
 // kept.
 class CtlOnModel : public ::testing::Test {
   protected:
+    // Automatic backups go to a folder of the test's own.
+    CtlOnModel() { ::setenv("XDG_STATE_HOME", state_.Path().c_str(), 1); }
+    ~CtlOnModel() override { ::unsetenv("XDG_STATE_HOME"); }
+
+    // The automatic backups made so far.
+    std::vector<std::string> AutomaticBackups() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(state_.Path() + "/zn84ctl", ec)) {
+            names.push_back(e.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     CtlResult Ctl(std::vector<std::string> args, const std::string& input = "",
                   long fileSizeLimit = -1) {
         args.push_back("--port");
@@ -65,6 +82,7 @@ class CtlOnModel : public ::testing::Test {
         return RunCtl(args, input, false, fileSizeLimit);
     }
 
+    TempDir state_;
     test::ScriptedController controller_;
     test::RecordingPeer peer_{controller_.Responder()};
     TempDir dir_;

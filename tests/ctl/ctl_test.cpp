@@ -212,7 +212,9 @@ TEST_F(CtlOnModel, LiveCommandsSendWhatTheDialogsButtonsSend) {
         int status;
         std::vector<std::string> commands;
     };
-    std::vector<std::string> initialise = {"ppi9417"};
+    // init first saves what the unit holds (a READ), then initialises and reads.
+    std::vector<std::string> initialise = test::ReadCommands();
+    initialise.push_back("ppi9417");
     initialise.insert(initialise.end(), test::ReadCommands().begin(), test::ReadCommands().end());
     const Case cases[] = {
         {{"throttle", "closed", "1150"}, 0, {"tl 1150"}},
@@ -349,7 +351,7 @@ TEST(CtlFailures, RestoreNamesTheSettingTheUnitDidNotKeep) {
     sim::FaultOptions faults;
     faults.forgetWrite = "is ";
     test::RunningSim sim(faults);
-    const CtlResult r = RunCtl({"restore", file, "--yes", "--port", sim.Device()});
+    const CtlResult r = RunCtl({"restore", file, "--yes", "--no-backup", "--port", sim.Device()});
     EXPECT_EQ(r.status, 5);
     EXPECT_NE(r.err.find("zn84ctl: idling_speed_rpm: the unit holds 2800, the file says 3000\n"),
               std::string::npos)
