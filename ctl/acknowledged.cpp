@@ -7,7 +7,7 @@
 #include "link/exchange.h"
 #include "settings/settings_file.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
 Acknowledged SendAcknowledged(std::string_view payload, std::uint16_t replyStore) {
     // Room for the acknowledgement whatever the caller's store.
@@ -36,4 +36,4 @@ Acknowledged SendAcknowledged(std::string_view payload, std::uint16_t replyStore
     return result;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

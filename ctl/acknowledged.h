@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
 // What the controller answers to a command it carried out.
 inline constexpr std::string_view kAcknowledgement = "OK";
@@ -20,4 +20,4 @@ struct Acknowledged {
 // check byte fails). Anything but kAcknowledgement is a failure.
 Acknowledged SendAcknowledged(std::string_view payload, std::uint16_t replyStore);
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

@@ -1,11 +1,11 @@
 #pragma once
-// The zn84ctl commands. Each returns the process's exit status (ctl::Exit);
+// The zn84ctl commands. Each returns the process's exit status (cli::Exit);
 // results go to standard output, messages to standard error.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
 int PortsCommand();
 int InfoCommand(const std::string& port);
@@ -40,4 +40,4 @@ int MonitorCommand(const std::string& port, const MonitorOptions& options);
 // The sensor names --sensors takes, in MON field order.
 const std::vector<std::string>& SensorNames();
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

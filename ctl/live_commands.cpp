@@ -15,7 +15,7 @@
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 // The dialog's buttons ignore the reply; a script must learn that the unit
@@ -147,4 +147,4 @@ int SendCommandLine(const std::string& port, const std::string& payloadText) {
     return badCheck ? kNoAnswer : kOk;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

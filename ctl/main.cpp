@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                      "command payload; \\xNN for any byte, \\\\ for a backslash")
         ->required();
 
-    zn84::ctl::MonitorOptions monitorOptions;
+    zn84::cli::MonitorOptions monitorOptions;
     auto* monitor = withPort(app.add_subcommand(
         "monitor",
         "sample the 25 live values (MON) and print each sample as a table row or as CSV; "
@@ -132,16 +132,16 @@ int main(int argc, char** argv) {
     monitor
         ->add_option("--interval", monitorOptions.intervalMs,
                      "ms between samples, default 500, at least " +
-                         std::to_string(zn84::ctl::kMinMonitorIntervalMs) +
+                         std::to_string(zn84::cli::kMinMonitorIntervalMs) +
                          " (one MON exchange takes about 70 ms on the line)")
-        ->check(CLI::Range(zn84::ctl::kMinMonitorIntervalMs, 3600000u));
+        ->check(CLI::Range(zn84::cli::kMinMonitorIntervalMs, 3600000u));
     auto* count = monitor->add_option("--count", monitorOptions.count, "stop after N samples")
                       ->check(CLI::PositiveNumber);
     monitor->add_option("--duration", monitorOptions.durationS, "stop after S seconds")
         ->check(CLI::PositiveNumber)
         ->excludes(count);
     std::string sensorHelp = "comma-separated sensors to include (default all):";
-    for (const auto& name : zn84::ctl::SensorNames()) sensorHelp += " " + name;
+    for (const auto& name : zn84::cli::SensorNames()) sensorHelp += " " + name;
     monitor->add_option("--sensors", monitorOptions.sensors, sensorHelp);
     auto* csv = monitor->add_option(
         "--csv", monitorOptions.csv,
@@ -160,48 +160,48 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int shown = app.exit(e);
-        return shown == 0 ? 0 : zn84::ctl::kBadInput;
+        return shown == 0 ? 0 : zn84::cli::kBadInput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zn84ctl: %s\n", e.what());
-        return zn84::ctl::kBadInput;
+        return zn84::cli::kBadInput;
     }
 
     for (CLI::App* cmd : needPort) {
         if (cmd->parsed() && port.empty()) {
             std::fprintf(stderr, "zn84ctl %s: --port is required (zn84ctl ports lists the ports)\n",
                          cmd->get_name().c_str());
-            return zn84::ctl::kBadInput;
+            return zn84::cli::kBadInput;
         }
     }
-    zn84::ctl::StartSession(yes);
-    zn84::ctl::SetQuiet(quiet);
+    zn84::cli::StartSession(yes);
+    zn84::cli::SetQuiet(quiet);
     auto run = [&]() -> int {
-        if (*ports) return zn84::ctl::PortsCommand();
-        if (*info) return zn84::ctl::InfoCommand(port);
-        if (*read) return zn84::ctl::ReadCommand(port, format == "json");
-        if (*backup) return zn84::ctl::BackupCommand(port, file, force);
-        if (*diff) return zn84::ctl::DiffCommand(port, file);
-        if (*restore) return zn84::ctl::RestoreCommand(port, file, noBackup);
-        if (*write) return zn84::ctl::WriteCommand(port, assignments, store);
-        if (*throttle) return zn84::ctl::ThrottleCommand(port, position, value);
-        if (*init) return zn84::ctl::InitCommand(port, noBackup);
-        if (*buzzOff) return zn84::ctl::BuzzOffCommand(port);
-        if (*send) return zn84::ctl::SendCommandLine(port, payload);
-        if (*monitor) return zn84::ctl::MonitorCommand(port, monitorOptions);
-        return zn84::ctl::kOk;
+        if (*ports) return zn84::cli::PortsCommand();
+        if (*info) return zn84::cli::InfoCommand(port);
+        if (*read) return zn84::cli::ReadCommand(port, format == "json");
+        if (*backup) return zn84::cli::BackupCommand(port, file, force);
+        if (*diff) return zn84::cli::DiffCommand(port, file);
+        if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup);
+        if (*write) return zn84::cli::WriteCommand(port, assignments, store);
+        if (*throttle) return zn84::cli::ThrottleCommand(port, position, value);
+        if (*init) return zn84::cli::InitCommand(port, noBackup);
+        if (*buzzOff) return zn84::cli::BuzzOffCommand(port);
+        if (*send) return zn84::cli::SendCommandLine(port, payload);
+        if (*monitor) return zn84::cli::MonitorCommand(port, monitorOptions);
+        return zn84::cli::kOk;
     };
     // Whatever goes wrong inside a command ends in a message and a status,
     // never in an abort that leaves a script guessing.
-    int status = zn84::ctl::kNoAnswer;
+    int status = zn84::cli::kNoAnswer;
     try {
         status = run();
     } catch (const std::exception& e) {
-        zn84::ctl::FlushMessages();
+        zn84::cli::FlushMessages();
         std::fprintf(stderr, "zn84ctl: internal error: %s\n", e.what());
     } catch (...) {
-        zn84::ctl::FlushMessages();
+        zn84::cli::FlushMessages();
         std::fprintf(stderr, "zn84ctl: internal error\n");
     }
-    zn84::ctl::FlushMessages();
+    zn84::cli::FlushMessages();
     return status;
 }

@@ -24,7 +24,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 constexpr std::size_t kFirstSensor = 13;  // field 14, 0-based
@@ -284,4 +284,4 @@ int MonitorCommand(const std::string& port, const MonitorOptions& options) {
     return status;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

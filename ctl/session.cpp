@@ -20,7 +20,7 @@
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 std::vector<std::string> g_messages;
@@ -238,4 +238,4 @@ bool Confirm(std::string_view question) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

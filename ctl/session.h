@@ -8,7 +8,7 @@
 
 #include "settings/memory_dialog.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
 enum Exit : int {
     kOk = 0,
@@ -71,4 +71,4 @@ std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& proble
 // standard error. Empty, after a message, when it could not be saved.
 std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before);
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

@@ -27,7 +27,7 @@
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 std::string Trimmed(std::string_view s) {
@@ -374,4 +374,4 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
     return kOk;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

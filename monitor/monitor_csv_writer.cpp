@@ -51,7 +51,9 @@ std::string CsvCell(const std::string& text) {
 
 std::string MonitorCsvHeader(const std::vector<std::size_t>& fields) {
     std::string row = "time";
-    for (const std::size_t i : fields) row += "," + CsvCell(MonitorCsvHeaderCell(i));
+    // Appended piece by piece ("," + temporary trips GCC 12's -Wrestrict
+    // false positive at -O3).
+    for (const std::size_t i : fields) row.append(1, ',').append(CsvCell(MonitorCsvHeaderCell(i)));
     return row + "\r\n";
 }
 
@@ -66,7 +68,8 @@ std::string MonitorCsvValue(const MonitorRecord& record, std::size_t index) {
 std::string MonitorCsvRow(const std::string& time, const MonitorRecord& record,
                           const std::vector<std::size_t>& fields) {
     std::string row = CsvCell(time);
-    for (const std::size_t i : fields) row += "," + CsvCell(MonitorCsvValue(record, i));
+    for (const std::size_t i : fields)
+        row.append(1, ',').append(CsvCell(MonitorCsvValue(record, i)));
     return row + "\r\n";
 }
 
