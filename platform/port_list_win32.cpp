@@ -2,9 +2,14 @@
 // "PortName" value), the friendly name Device Manager shows ("USB Serial
 // Port (COM4)"), the maker, the VID and PID from the hardware id and the
 // serial number from the USB instance id.
+// initguid.h before devguid.h, so that the Ports class GUID is defined here
+// rather than looked for in a library.
+// clang-format off
+#include <windows.h>
+#include <initguid.h>
 #include <devguid.h>
 #include <setupapi.h>
-#include <windows.h>
+// clang-format on
 
 #include <string>
 #include <vector>

@@ -19,7 +19,8 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build-log -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
+# Release (-O3) here, so that a warning only the optimiser finds cannot stop a packager's build.
+run_suite build-log -DCMAKE_BUILD_TYPE=Release -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 
