@@ -7,7 +7,12 @@
 
 namespace zn84::cli {
 
-int PortsCommand();
+// The ports present (or only those given); with `probe`, which unit is on
+// each, asked with the read-only identification commands only.
+int PortsCommand(bool probe, const std::vector<std::string>& only);
+// A backup of every unit found, at once, one file each in `folder`; the
+// worst exit status of the backups.
+int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only);
 int InfoCommand(const std::string& port);
 int ReadCommand(const std::string& port, bool json);
 int BackupCommand(const std::string& port, const std::string& file, bool force);

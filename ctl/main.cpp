@@ -55,7 +55,15 @@ int main(int argc, char** argv) {
     };
 
     auto* ports = app.add_subcommand(
-        "ports", "list the serial ports present: path, description, stable name");
+        "ports",
+        "list the serial ports present: path, description, stable name (as the dialog's list)");
+    bool probe = false;
+    std::vector<std::string> only;
+    ports->add_flag(
+        "--probe", probe,
+        "ask every port at once which unit is on it: model, firmware and serial number, or "
+        "\"no answer\". Sends only the read-only identification commands (mr, vr, opidsnread1)");
+    ports->add_option("--only", only, "look at these ports only (e.g. a simulator's /dev/pts/N)");
 
     auto* info = withPort(app.add_subcommand(
         "info", "identification, firmware, serial number, interface and the four totals"));
@@ -69,8 +77,16 @@ int main(int argc, char** argv) {
     bool force = false;
     auto* backup = withPort(app.add_subcommand(
         "backup", "read every setting into FILE, with the unit's identification and the time"));
-    backup->add_option("FILE", file, "settings file to write")->required();
-    backup->add_flag("--force", force, "overwrite FILE if it exists");
+    auto* backupFile = backup->add_option("FILE", file, "settings file to write");
+    backup->add_flag("--force", force,
+                     "overwrite FILE if it exists (it stays as it was if the write fails)");
+    std::string allFolder;
+    auto* all = backup
+                    ->add_option("--all", allFolder,
+                                 "back up every unit that ports --probe finds, at once, each into "
+                                 "DIR/SERIAL-DATE-TIME.toml; the exit status is the worst one")
+                    ->excludes(backupFile);
+    backup->add_option("--only", only, "with --all: look at these ports only")->needs(all);
 
     auto* diff = withPort(app.add_subcommand(
         "diff", "print each setting where FILE and the unit differ; exit 1 when any does"));
@@ -166,7 +182,12 @@ int main(int argc, char** argv) {
         return zn84::cli::kBadInput;
     }
 
+    if (backup->parsed() && file.empty() && allFolder.empty()) {
+        std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
+        return zn84::cli::kBadInput;
+    }
     for (CLI::App* cmd : needPort) {
+        if (cmd == backup && !allFolder.empty()) continue;
         if (cmd->parsed() && port.empty()) {
             std::fprintf(stderr, "zn84ctl %s: --port is required (zn84ctl ports lists the ports)\n",
                          cmd->get_name().c_str());
@@ -176,7 +197,8 @@ int main(int argc, char** argv) {
     zn84::cli::StartSession(yes);
     zn84::cli::SetQuiet(quiet);
     auto run = [&]() -> int {
-        if (*ports) return zn84::cli::PortsCommand();
+        if (*ports) return zn84::cli::PortsCommand(probe, only);
+        if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
         if (*info) return zn84::cli::InfoCommand(port);
         if (*read) return zn84::cli::ReadCommand(port, format == "json");
         if (*backup) return zn84::cli::BackupCommand(port, file, force);

@@ -1,5 +1,7 @@
 // ports: the serial ports present, from the same list the dialog's port box
-// shows, with the same notes.
+// shows, with the same notes; with --probe, which unit is on each. backup
+// --all: a backup of every unit found, all at once.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,17 +9,102 @@
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "link/port_items.h"
+#include "link/port_probe.h"
+#include "platform/child_process.h"
 #include "platform/port_list.h"
 #include "settings/settings_file.h"
 
 namespace zn84::cli {
+namespace {
 
-int PortsCommand() {
-    for (const platform::PresentPort& port : PortsInOrder(platform::PresentSerialPorts())) {
-        std::printf("%s\t%s\t%s\n", EscapedText(port.device).c_str(),
-                    EscapedText(PortNote(port)).c_str(), EscapedText(port.stableName).c_str());
+// The ports to look at: those given, or every one present.
+std::vector<platform::PresentPort> PortsToList(const std::vector<std::string>& only) {
+    const auto present = PortsInOrder(platform::PresentSerialPorts());
+    if (only.empty()) return present;
+    std::vector<platform::PresentPort> ports;
+    for (const std::string& name : only) {
+        const auto it =
+            std::find_if(present.begin(), present.end(),
+                         [&](const platform::PresentPort& p) { return p.device == name; });
+        platform::PresentPort port = it != present.end() ? *it : platform::PresentPort{};
+        port.device = name;
+        ports.push_back(port);
+    }
+    return ports;
+}
+
+std::vector<ProbeResult> Probe(const std::vector<platform::PresentPort>& ports) {
+    std::vector<std::string> names;
+    for (const auto& p : ports) names.push_back(p.device);
+    return ProbeUnits(names);
+}
+
+}  // namespace
+
+int PortsCommand(bool probe, const std::vector<std::string>& only) {
+    const auto ports = PortsToList(only);
+    if (!probe) {
+        for (const platform::PresentPort& port : ports) {
+            std::printf("%s\t%s\t%s\n", EscapedText(port.device).c_str(),
+                        EscapedText(PortNote(port)).c_str(), EscapedText(port.stableName).c_str());
+        }
+        return kOk;
+    }
+    const auto results = Probe(ports);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const ProbeResult& r = results[i];
+        const std::string unit =
+            r.answered ? EscapedText(r.identification) + "\tserial " + EscapedText(r.serialNumber)
+                       : r.failure;
+        std::printf("%s\t%s\t%s\n", EscapedText(ports[i].device).c_str(),
+                    EscapedText(PortNote(ports[i])).c_str(), unit.c_str());
     }
     return kOk;
+}
+
+int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only) {
+    const auto ports = PortsToList(only);
+    const auto results = Probe(ports);
+    const std::string self = platform::ExecutablePath();
+    // Serial number and time, so that a second run never meets a file of
+    // the first: "00412783-20261213-044102.toml".
+    std::string stamp = Timestamp().substr(0, 19);
+    std::replace(stamp.begin(), stamp.end(), 'T', '-');
+    stamp.erase(std::remove(stamp.begin(), stamp.end(), ':'), stamp.end());
+    stamp.erase(4, 1);
+    stamp.erase(6, 1);
+
+    struct Running {
+        std::intptr_t child;
+        std::string port;
+    };
+    std::vector<Running> running;
+    int worst = kOk;
+    for (const ProbeResult& r : results) {
+        if (!r.answered) continue;
+        std::string serial = r.serialNumber.empty() ? std::string("unknown") : r.serialNumber;
+        for (char& c : serial) {
+            const bool plain =
+                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            if (!plain) c = '_';
+        }
+        const std::string file = folder + "/" + serial + "-" + stamp + ".toml";
+        // The link serves one port per process: each unit gets a zn84ctl
+        // of its own.
+        const std::intptr_t child =
+            platform::StartChild(self, {"backup", file, "--port", r.port, "--quiet"});
+        if (child < 0) {
+            std::fprintf(stderr, "zn84ctl: %s: could not start a backup\n",
+                         EscapedText(r.port).c_str());
+            worst = std::max(worst, static_cast<int>(kNoAnswer));
+            continue;
+        }
+        running.push_back({child, r.port});
+    }
+    for (const Running& r : running) worst = std::max(worst, platform::WaitForChild(r.child));
+    if (running.empty())
+        return Fail(kNoAnswer, "no unit answered on any port (zn84ctl ports --probe)");
+    return worst;
 }
 
 }  // namespace zn84::cli

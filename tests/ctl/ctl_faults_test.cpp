@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -266,6 +267,66 @@ TEST(CtlMessages, ASilentOrVanishedControllerIsExplained) {
         test::RunCtl({"monitor", "--interval", "100", "--csv", "-", "--port", gone.Device()});
     EXPECT_EQ(m.status, 4);
     EXPECT_FALSE(Contains(m.err, "after 0 failed samples")) << m.err;
+}
+
+}  // namespace
+}  // namespace zn84
+
+namespace zn84 {
+namespace {
+
+// Units told apart by their serial numbers, each behind a pty of its own.
+struct Bench {
+    explicit Bench(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            units.push_back(std::make_unique<test::ScriptedController>());
+            units.back()->Script("opidsnread1", "SN0000000" + std::to_string(i + 1));
+            peers.push_back(std::make_unique<test::RecordingPeer>(units.back()->Responder()));
+        }
+    }
+    std::vector<std::string> Only() const {
+        std::vector<std::string> args;
+        for (const auto& p : peers) {
+            args.push_back("--only");
+            args.push_back(p->Device());
+        }
+        return args;
+    }
+    std::vector<std::unique_ptr<test::ScriptedController>> units;
+    std::vector<std::unique_ptr<test::RecordingPeer>> peers;
+};
+
+TEST(CtlBench, ProbeSaysWhichUnitIsOnEachPortAndSendsOnlyIdentification) {
+    Bench bench(2);
+    bench.units[1]->Script("mr", std::nullopt);  // a port with a silent unit
+    std::vector<std::string> args = {"ports", "--probe"};
+    const auto only = bench.Only();
+    args.insert(args.end(), only.begin(), only.end());
+    const CtlResult r = test::RunCtl(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        Contains(r.out, bench.peers[0]->Device() + "\t\tZN84E  V107  00000001\tserial 00000001\n"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, bench.peers[1]->Device() + "\t\tno answer\n")) << r.out;
+    EXPECT_EQ(bench.peers[0]->Commands(), (std::vector<std::string>{"mr", "vr", "opidsnread1"}));
+    EXPECT_EQ(bench.peers[1]->Commands(), (std::vector<std::string>{"mr"}));
+}
+
+TEST(CtlBench, BackupAllSavesEveryUnitAndAFailureDoesNotStopTheOthers) {
+    test::TempDir dir;
+    Bench bench(3);
+    bench.units[1]->Script("tlr", "-5");  // a unit whose backup restore could not use
+    std::vector<std::string> args = {"backup", "--all", dir.Path()};
+    const auto only = bench.Only();
+    args.insert(args.end(), only.begin(), only.end());
+    const CtlResult r = test::RunCtl(args);
+    EXPECT_EQ(r.status, 4) << r.err;
+    const auto names = dir.Names();
+    ASSERT_EQ(names.size(), 2u) << r.out << r.err;
+    EXPECT_TRUE(names[0].starts_with("00000001-")) << names[0];
+    EXPECT_TRUE(names[1].starts_with("00000003-")) << names[1];
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_TRUE(Contains(r.err, "throttle_closed_us: the unit answered \"-5\"")) << r.err;
 }
 
 }  // namespace
