@@ -9,6 +9,7 @@
 //     line allows, and CPU used (target under 2 % of a core).
 //
 // Usage: ctl_bench [repetitions=5] [monitor_seconds=60]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ pid_t Start(const std::vector<std::string>& args) {
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The result lines would bury the figures.
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 1);
         std::vector<char*> cargs;
         for (std::string& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
