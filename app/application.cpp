@@ -83,8 +83,10 @@ int CZN62App::InitInstance(int argc, char** argv) {
         return 2;
     }
 
-    CZN62Dlg dialog;
-    if (options.hasPort) dialog.SelectPort(QString::fromLocal8Bit(options.port));
+    QtDialogView::StartUp start;
+    if (options.hasPort) start.port = QString::fromLocal8Bit(options.port).toStdString();
+    start.rememberPort = true;
+    QtDialogView dialog(start);
     dialog.exec();  // ends only through Exit; its result is not needed
     return 0;
 }

@@ -1,20 +1,10 @@
 #pragma once
-// READ, Save Settings and Initialize Settings hold the dialog for as long as
-// their exchanges take (over 20 s against a slow controller) while the window
-// takes no input; the pointer says so meanwhile.
+// READ, Save Settings and Initialize Settings run under the wait cursor
+// (the dialog layer turns it on and off through QtDialogView).
 #include <QApplication>
 #include <QCursor>
 
 namespace zn84 {
-
-// The wait cursor over the whole application for the guard's lifetime.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // A message box in the middle of a busy command waits for the user, not the
 // controller: the ordinary pointer over it, the wait cursor back afterwards.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "monitor/data_log.h"
+#include "zn84/version.h"
 
 namespace zn84 {
 namespace {
@@ -71,7 +72,8 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return g_cLogSwitch == '1' ? "ZN84-DUZE 1.0 (with data log)\n" : "ZN84-DUZE 1.0\n";
+    return g_cLogSwitch == '1' ? ZN84_PRODUCT_AND_VERSION " (with data log)\n"
+                               : ZN84_PRODUCT_AND_VERSION "\n";
 }
 
 std::string NoDisplayText(std::string_view program) {

@@ -2,111 +2,38 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <algorithm>
-#include <iterator>
-#include <optional>
 
 #include "app/app_icon.h"
-#include "app/busy_cursor.h"
 #include "app/message_boxes.h"
 #include "app/monitor_box.h"
 #include "app/port_list.h"
-#include "link/comm_port.h"
-#include "monitor/data_log.h"
+#include "dialog/control_tips.h"
+#include "dialog/payload_text.h"
 #include "res/dialog_template.h"
 
 namespace zn84 {
 namespace {
 
-// The command map: which handler each command identifier runs.
-struct CommandEntry {
-    int id;
-    void (CZN62Dlg::*handler)();
-};
+// Where the last port that opened is kept, per user:
+// ~/.config/zn84/zn84-duze.conf on Linux.
+QSettings PortMemory() { return QSettings(QStringLiteral("zn84"), QStringLiteral("zn84-duze")); }
+const QString kPortKey = QStringLiteral("port");
 
-constexpr int kOkCommand = 1;
-
-const CommandEntry kCommandMap[] = {
-    {kOkCommand, &CZN62Dlg::OnOK},
-    {ctl::kExit, &CZN62Dlg::OnBnClickedExit},
-    {ctl::kOpen, &CZN62Dlg::OnBnClickedOpen},
-    {ctl::kClose, &CZN62Dlg::OnBnClickedClose},
-    {ctl::kMonitor, &CZN62Dlg::OnBnClickedMonitor},
-    {ctl::kRead, &CZN62Dlg::OnBnClickedRead},
-    {ctl::kThClose, &CZN62Dlg::OnBnClickedThClose},
-    {ctl::kThOpen, &CZN62Dlg::OnBnClickedThOpen},
-    {ctl::kThIdle, &CZN62Dlg::OnBnClickedThIdle},
-    {ctl::kThReturn, &CZN62Dlg::OnBnClickedThReturn},
-    {ctl::kSaveSettings, &CZN62Dlg::OnBnClickedSaveSettings},
-    {ctl::kInitializeSettings, &CZN62Dlg::OnBnClickedInitializeSettings},
-    {ctl::kBuzzOff, &CZN62Dlg::OnBnClickedBuzzOff},
-    {ctl::kPwm, &CZN62Dlg::OnBnClickedPwm},
-    {ctl::kSbus2, &CZN62Dlg::OnBnClickedSbus2},
-    {ctl::kSbus, &CZN62Dlg::OnBnClickedSbus},
-    {ctl::kRs485, &CZN62Dlg::OnBnClickedRs485},
-    // Commands no control carries; they run only if a command with their id
-    // reaches the dialog.
-    {1034, &CZN62Dlg::OnThStart},
-    {1035, &CZN62Dlg::WriteTrimCenterPosition},
-    {1036, &CZN62Dlg::WriteFuelIncreaseRate},
-    {1037, &CZN62Dlg::WriteEndOfStartingMode},
-    {1038, &CZN62Dlg::WriteHeadTempCompensation},
-    {1044, &CZN62Dlg::OnReadNumberedValue},
-    {1045, &CZN62Dlg::OnWriteNumberedValue},
-    {1047, &CZN62Dlg::WriteIdlingSpeed},
-    {1062, &CZN62Dlg::WriteAltitudeCorrection},
-    {1063, &CZN62Dlg::WriteStarterChannel},
-    {1072, &CZN62Dlg::WriteThrottleChannel},
-    {1073, &CZN62Dlg::WriteFuelTrimChannel},
-    {1074, &CZN62Dlg::WriteIgnitionSwitchChannel},
-    {1085, &CZN62Dlg::WriteMaxSpeed},
-};
-
-// Buttons that talk to the controller: usable only while the port is open,
-// switched in this order.
-constexpr int kPortButtons[] = {
-    ctl::kSaveSettings, ctl::kInitializeSettings, ctl::kMonitor, ctl::kRead, ctl::kThClose,
-    ctl::kThOpen,       ctl::kThIdle,             ctl::kThReturn, ctl::kBuzzOff,
-};
-
-// The same set in the order start-up disables it, before Open is enabled.
-constexpr int kClosedAtStart[] = {
-    ctl::kClose,   ctl::kMonitor, ctl::kSaveSettings, ctl::kInitializeSettings,
-    ctl::kRead,    ctl::kThClose, ctl::kThOpen,       ctl::kThIdle,
-    ctl::kThReturn, ctl::kBuzzOff,
-};
-
-constexpr int kComPortAtStart = 2;  // "COM3"
-
-// Commands that hold the dialog through a whole run of exchanges.
-constexpr int kBusyCommands[] = {ctl::kRead, ctl::kSaveSettings, ctl::kInitializeSettings};
-
-// Replaces what follows the template's items in the port box with the ports
-// present now, leaving the box's text as the user left it.
-void RefreshPortList(QComboBox& box) {
-    const int fixed = static_cast<int>(FindComboItems(MainDialogTemplate(), ctl::kPort).size());
-    const QString text = box.currentText();
-
-    const QSignalBlocker quiet(box);
-    while (box.count() > fixed) box.removeItem(box.count() - 1);
-    box.addItems(PortItems(PresentSerialPorts()));
-    // Removing the chosen item makes Qt choose another and show its text.
-    if (box.currentText() != text) {
-        const int index = box.findText(text, Qt::MatchExactly);
-        box.setCurrentIndex(index);
-        if (index < 0) box.setEditText(text);
-    }
-
-    // The list is as wide as its longest item, so a port's note can be read
-    // whole; the box itself keeps its template size.
+// The list is as wide as its longest item, so a port's note can be read
+// whole; the box itself keeps its template size.
+void WidenList(QComboBox& box) {
     const QFontMetrics metrics(box.view()->font());
     int widest = 0;
     for (int i = 0; i < box.count(); ++i) {
@@ -120,24 +47,17 @@ void RefreshPortList(QComboBox& box) {
 
 }  // namespace
 
-CZN62Dlg::CZN62Dlg(QWidget* parent)
+QtDialogView::QtDialogView(const StartUp& start, QWidget* parent)
     : QDialog(parent,
               // A caption bar only: no system menu, no minimise, maximise or
               // close box. Exit and Escape are the ways out.
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_hIcon(MakeAppIcon()) {
+      m_hIcon(MakeAppIcon()),
+      m_rememberPort(start.rememberPort),
+      m_layer(*this, *this, *this) {
     m_controls = BuildDialog(*this);
     ConnectCommands();
-    InstallDialogMessageBoxes(this);
-    // A port whose device went away is closed by the link; the buttons then
-    // show what is possible without a port.
-    SetPortGoneHandler([this] { ShowPortClosed(); });
-    OnInitDialog();
-}
 
-CZN62Dlg::~CZN62Dlg() { SetPortGoneHandler({}); }
-
-bool CZN62Dlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     setWindowTitle(QStringLiteral("ZN84-DUZE") + QStringLiteral(" ") + QStringLiteral("1.0"));
     if (auto* port = m_controls.get<DropDownCombo>(ctl::kPort)) {
@@ -145,33 +65,28 @@ bool CZN62Dlg::OnInitDialog() {
         // the whole text.
         connect(port, &QComboBox::currentTextChanged, port,
                 [port](const QString& text) { port->setToolTip(text); });
-        connect(port, &DropDownCombo::aboutToShowPopup, port, [port] { RefreshPortList(*port); });
-        RefreshPortList(*port);
-        port->setCurrentIndex(kComPortAtStart);
+        connect(port, &DropDownCombo::aboutToShowPopup, this,
+                [this] { m_layer.OnPortListOpening(); });
+    }
+    if (auto* monitor = m_controls.get<QPlainTextEdit>(ctl::kMonitorText)) {
+        monitor->setToolTip(QString::fromUtf8(kMonitorBoxTip));
     }
 
-    for (int id : kClosedAtStart) EnableDlgItem(id, false);
-    EnableDlgItem(ctl::kOpen, true);
+    m_layer.OnInitDialog(start.port);
 
     if (auto* monitor = m_controls.get<QPlainTextEdit>(ctl::kMonitorText)) {
         FitMonitorTabStop(*monitor);
     }
-    return true;
 }
 
-void CZN62Dlg::SelectPort(const QString& text) {
-    auto* port = m_controls.get<QComboBox>(ctl::kPort);
-    if (!port) return;
-    const int index = port->findText(text, Qt::MatchExactly);
-    port->setCurrentIndex(index);
-    if (index < 0) port->setEditText(text);
-}
+QtDialogView::~QtDialogView() = default;
 
-void CZN62Dlg::ConnectCommands() {
-    for (const CommandEntry& entry : kCommandMap) {
-        auto* button = m_controls.get<QAbstractButton>(entry.id);
+void QtDialogView::ConnectCommands() {
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        if (!CZN62Dlg::HasCommand(control.id)) continue;
+        auto* button = m_controls.get<QAbstractButton>(control.id);
         if (!button) continue;
-        const int id = entry.id;
+        const int id = control.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     }
     // Enter must never end the dialog or click a button: catch it in every
@@ -180,19 +95,7 @@ void CZN62Dlg::ConnectCommands() {
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-void CZN62Dlg::OnCommand(int id) {
-    for (const CommandEntry& entry : kCommandMap) {
-        if (entry.id != id) continue;
-        const bool busy = std::find(std::begin(kBusyCommands), std::end(kBusyCommands), id) !=
-                          std::end(kBusyCommands);
-        std::optional<BusyCursor> cursor;
-        if (busy) cursor.emplace();
-        (this->*entry.handler)();
-        return;
-    }
-}
-
-bool CZN62Dlg::eventFilter(QObject* watched, QEvent* event) {
+bool QtDialogView::eventFilter(QObject* watched, QEvent* event) {
     // Pop-up lists are windows of their own; Enter there picks an item.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
@@ -205,76 +108,88 @@ bool CZN62Dlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CZN62Dlg::showEvent(QShowEvent* event) {
+void QtDialogView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Focus starts on the first tab stop, the port box.
     if (QWidget* port = GetDlgItem(ctl::kPort)) port->setFocus(Qt::OtherFocusReason);
 }
 
 // Escape and the window manager's close request arrive here.
-void CZN62Dlg::reject() { OnCommand(ctl::kExit); }
+void QtDialogView::reject() { OnCommand(ctl::kExit); }
 
-// The monitor's timer belongs to the window and ends with it; the monitor's
-// state is left as it was, since the process ends next.
-void CZN62Dlg::done(int result) {
-    if (g_bMonitoring) KillTimer(g_nTimerId);
+void QtDialogView::done(int result) {
+    m_layer.OnDestroy();
     QDialog::done(result);
 }
 
-void CZN62Dlg::OnOK() {
-    // Enter does nothing: a technician pressing it after typing a value must
-    // not close the tool or send anything.
-}
-
-void CZN62Dlg::OnBnClickedExit() {
-    // The last row logged stays; the file gets its end byte. The port stays
-    // open until the process ends, and nothing is sent.
-    CloseDataLog();
-    QDialog::reject();
-}
-
-void CZN62Dlg::OnBnClickedMonitor() { OnMonitorButton(*this, *this); }
-
-void CZN62Dlg::OnTimer() { OnMonitorTick(*this, *this); }
-
-std::uintptr_t CZN62Dlg::SetTimer(unsigned /*id*/, unsigned intervalMs) {
+std::uintptr_t QtDialogView::SetTimer(unsigned /*id*/, unsigned intervalMs) {
     const int timer = startTimer(static_cast<int>(intervalMs), Qt::PreciseTimer);
     return static_cast<std::uintptr_t>(timer);
 }
 
-void CZN62Dlg::KillTimer(std::uintptr_t timer) {
+void QtDialogView::KillTimer(std::uintptr_t timer) {
     if (timer != 0) killTimer(static_cast<int>(timer));
 }
 
-void CZN62Dlg::timerEvent(QTimerEvent* event) {
+void QtDialogView::timerEvent(QTimerEvent* event) {
     if (static_cast<std::uintptr_t>(event->timerId()) == g_nTimerId) {
-        OnTimer();
+        m_layer.OnTimer();
         return;
     }
     QDialog::timerEvent(event);
 }
 
-void CZN62Dlg::OnBnClickedOpen() {
-    if (!OpenCommPort(GetDlgItemText(ctl::kPort).toStdString())) return;
-    EnableDlgItem(ctl::kOpen, false);
-    EnableDlgItem(ctl::kClose, true);
-    CheckDlgButton(ctl::kCurrent1, true);
-    CheckDlgButton(ctl::kCurrent2, true);
-    for (int id : kPortButtons) EnableDlgItem(id, true);
+void QtDialogView::ShowMessage(std::string_view text) { ShowWarningBox(this, text); }
+
+bool QtDialogView::AskOkCancel(std::string_view text) { return AskOkCancelBox(this, text); }
+
+void QtDialogView::EndDialog() { QDialog::reject(); }
+
+void QtDialogView::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
-void CZN62Dlg::OnBnClickedClose() {
-    CloseCommPort();
-    ShowPortClosed();
+void QtDialogView::SetPortItems(const std::vector<std::string>& items) {
+    auto* box = m_controls.get<QComboBox>(ctl::kPort);
+    if (!box) return;
+    const int fixed = static_cast<int>(FindComboItems(MainDialogTemplate(), ctl::kPort).size());
+    const QString text = box->currentText();
+
+    const QSignalBlocker quiet(box);
+    while (box->count() > fixed) box->removeItem(box->count() - 1);
+    for (const std::string& item : items) box->addItem(QString::fromStdString(item));
+    // Removing the chosen item makes Qt choose another and show its text.
+    if (box->currentText() != text) {
+        const int index = box->findText(text, Qt::MatchExactly);
+        box->setCurrentIndex(index);
+        if (index < 0) box->setEditText(text);
+    }
+    WidenList(*box);
 }
 
-void CZN62Dlg::ShowPortClosed() {
-    EnableDlgItem(ctl::kClose, false);
-    EnableDlgItem(ctl::kOpen, true);
-    for (int id : kPortButtons) EnableDlgItem(id, false);
+std::vector<std::string> QtDialogView::PresentPortItems() {
+    std::vector<std::string> items;
+    for (const QString& item : PortItems(PresentSerialPorts())) items.push_back(item.toStdString());
+    return items;
 }
 
-QString CZN62Dlg::GetDlgItemText(int id) const {
+std::string QtDialogView::LoadRememberedPort() {
+    if (!m_rememberPort) return {};
+    return PortMemory().value(kPortKey).toString().toStdString();
+}
+
+void QtDialogView::SaveRememberedPort(const std::string& boxText) {
+    if (!m_rememberPort) return;
+    QSettings memory = PortMemory();
+    memory.setValue(kPortKey, QString::fromStdString(boxText));
+    memory.sync();
+}
+
+QString QtDialogView::GetDlgItemText(int id) const {
     QWidget* w = GetDlgItem(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
     if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
@@ -287,7 +202,7 @@ QString CZN62Dlg::GetDlgItemText(int id) const {
     return {};
 }
 
-void CZN62Dlg::SetDlgItemText(int id, const QString& text) {
+void QtDialogView::SetDlgItemText(int id, const QString& text) {
     QWidget* w = GetDlgItem(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
@@ -303,48 +218,44 @@ void CZN62Dlg::SetDlgItemText(int id, const QString& text) {
     }
 }
 
-void CZN62Dlg::EnableDlgItem(int id, bool enable) {
+void QtDialogView::EnableDlgItem(int id, bool enable) {
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
 }
 
-bool CZN62Dlg::IsDlgButtonChecked(int id) const {
+bool QtDialogView::IsDlgButtonChecked(int id) const {
     auto* button = m_controls.get<QAbstractButton>(id);
     return button && button->isChecked();
 }
 
-void CZN62Dlg::CheckDlgButton(int id, bool checked) {
+void QtDialogView::CheckDlgButton(int id, bool checked) {
     if (auto* button = m_controls.get<QAbstractButton>(id)) button->setChecked(checked);
 }
 
-bool CZN62Dlg::HasControl(int id) const { return GetDlgItem(id) != nullptr; }
+bool QtDialogView::HasControl(int id) const { return GetDlgItem(id) != nullptr; }
 
-std::string CZN62Dlg::ControlBytes(int id) const {
-    // Each UTF-16 unit up to U+00FF goes out as its byte: the inverse of
-    // showing reply bytes as Latin-1, so values read from the controller go
-    // back byte for byte. A unit beyond one byte becomes SUB (0x1A), which no
-    // write sends, rather than its low 8 bits: "ă" (U+0103) would otherwise
-    // become ETX and end the frame early.
-    constexpr char kUnsendable = 0x1A;
+std::string QtDialogView::ControlBytes(int id) const {
     const QString text = GetDlgItemText(id);
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        bytes.push_back(c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : kUnsendable);
-    }
-    return bytes;
+    return PayloadBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())));
 }
 
-void CZN62Dlg::SetControlBytes(int id, std::string_view bytes) {
-    SetDlgItemText(id, QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+void QtDialogView::SetControlBytes(int id, std::string_view bytes) {
+    SetDlgItemText(id, QString::fromStdU16String(TextFromPayloadBytes(bytes)));
 }
 
-void CZN62Dlg::EnableControl(int id, bool enable) { EnableDlgItem(id, enable); }
+std::string QtDialogView::ControlUtf8(int id) const { return GetDlgItemText(id).toStdString(); }
 
-bool CZN62Dlg::IsControlChecked(int id) const { return IsDlgButtonChecked(id); }
+void QtDialogView::SetControlUtf8(int id, std::string_view utf8) {
+    SetDlgItemText(id, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
 
-void CZN62Dlg::SetControlChecked(int id, bool checked) { CheckDlgButton(id, checked); }
+void QtDialogView::EnableControl(int id, bool enable) { EnableDlgItem(id, enable); }
 
-void CZN62Dlg::SelectItem(int id, int index) {
+bool QtDialogView::IsControlChecked(int id) const { return IsDlgButtonChecked(id); }
+
+void QtDialogView::SetControlChecked(int id, bool checked) { CheckDlgButton(id, checked); }
+
+void QtDialogView::SelectItem(int id, int index) {
     if (auto* combo = m_controls.get<QComboBox>(id)) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     }

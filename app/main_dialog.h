@@ -1,29 +1,41 @@
 #pragma once
-// The tool's one window: built from dialog template 102, every user action a
-// command routed by identifier to one handler. The dialog object holds only
-// its icon and its controls; the port, the monitor and the data log are
-// process-wide state owned by their own modules.
+// The tool's one window drawn with Qt: the widgets of dialog template 102,
+// and the three seams the dialog layer (dialog/main_dialog.h) works through.
+// It decides nothing: every command, timer tick and list opening goes to the
+// layer, which says what happens.
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <optional>
+#include <string>
 
 #include "app/dialog_builder.h"
+#include "dialog/dialog_host.h"
+#include "dialog/main_dialog.h"
 #include "monitor/monitor_poll.h"
 #include "settings/dialog_access.h"
 
 namespace zn84 {
 
-class CZN62Dlg : public QDialog, public DialogAccess, public MonitorTimer {
+// What the start-up hands the dialog.
+struct QtDialogStartUp {
+    std::optional<std::string> port;  // --port, UTF-8
+    bool rememberPort = false;        // keep the last port that opened (QSettings)
+};
+
+class QtDialogView : public QDialog, public DialogAccess, public MonitorTimer, public DialogHost {
     Q_OBJECT
 
-public:
-    explicit CZN62Dlg(QWidget* parent = nullptr);
-    ~CZN62Dlg() override;
+  public:
+    using StartUp = QtDialogStartUp;
 
-    // Runs the handler the command map names for `id`; ids it does not name
-    // do nothing. Buttons, Enter (1), Escape and close requests (2) all come
-    // through here.
-    void OnCommand(int id);
+    explicit QtDialogView(const StartUp& start = {}, QWidget* parent = nullptr);
+    ~QtDialogView() override;
+
+    // Hands `id` to the layer's command map: buttons, Enter (1), Escape and
+    // close requests (2) all come through here.
+    void OnCommand(int id) { m_layer.OnCommand(id); }
+    CZN62Dlg& Layer() { return m_layer; }
 
     // Controls by template identifier.
     QWidget* GetDlgItem(int id) const { return m_controls.widget(id); }
@@ -33,50 +45,7 @@ public:
     bool IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, bool checked);
 
-    // Command handlers.
-    void OnOK();
-    void OnBnClickedExit();
-    void OnBnClickedOpen();
-    void OnBnClickedClose();
-
-    // Settings: READ, live throttle commands, interface buttons, the one-shot
-    // commands, and the setting writes Save Settings runs.
-    void OnBnClickedMonitor();
-    void OnTimer();
-
-    void OnBnClickedRead();
-    void OnBnClickedThClose();
-    void OnBnClickedThOpen();
-    void OnBnClickedThIdle();
-    void OnBnClickedThReturn();
-    void OnThStart();
-    void OnBnClickedSaveSettings();
-    void OnBnClickedInitializeSettings();
-    void OnBnClickedBuzzOff();
-    void OnBnClickedPwm();
-    void OnBnClickedSbus2();
-    void OnBnClickedSbus();
-    void OnBnClickedRs485();
-    void OnReadNumberedValue();
-    void OnWriteNumberedValue();
-    void WriteThrottleClosedPosition();
-    void WriteThrottleIdlePosition();
-    void WriteThrottleOpenPosition();
-    void WriteThrottleStartPosition();
-    void WriteIdlingSpeed();
-    void WriteMaxSpeed();
-    void WriteEndOfStartingMode();
-    void WriteFuelIncreaseRate();
-    void WriteTrimCenterPosition();
-    void WriteHeadTempCompensation();
-    void WriteAltitudeCorrection();
-    void WriteThrottleChannel();
-    void WriteStarterChannel();
-    void WriteFuelTrimChannel();
-    void WriteIgnitionSwitchChannel();
-    void WriteCommInterface();
-
-    // DialogAccess: the controls as the settings code sees them.
+    // DialogAccess: the controls as the core sees them.
     bool HasControl(int id) const override;
     std::string ControlBytes(int id) const override;
     void SetControlBytes(int id, std::string_view bytes) override;
@@ -84,32 +53,43 @@ public:
     bool IsControlChecked(int id) const override;
     void SetControlChecked(int id, bool checked) override;
     void SelectItem(int id, int index) override;
+    std::string ControlUtf8(int id) const override;
+    void SetControlUtf8(int id, std::string_view utf8) override;
 
     // MonitorTimer: the dialog's own timer, ticking on its thread.
     std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) override;
     void KillTimer(std::uintptr_t timer) override;
 
+    // DialogHost: message boxes, the end, the cursor, the port list.
+    void ShowMessage(std::string_view text) override;
+    bool AskOkCancel(std::string_view text) override;
+    void EndDialog() override;
+    void SetWaitCursor(bool on) override;
+    void SetPortItems(const std::vector<std::string>& items) override;
+    std::vector<std::string> PresentPortItems() override;
+    std::string LoadRememberedPort() override;
+    void SaveRememberedPort(const std::string& boxText) override;
+
     // Puts `text` in the port box, choosing the list item of that text if
     // there is one. Opens nothing.
-    void SelectPort(const QString& text);
+    void SelectPort(const QString& text) { m_layer.SelectPort(text.toStdString()); }
 
     const QIcon& Icon() const { return m_hIcon; }
 
-protected:
-    bool OnInitDialog();
+  protected:
     void reject() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
-private:
+  private:
     void ConnectCommands();
-    // The enable state of a dialog without an open port.
-    void ShowPortClosed();
 
     QIcon m_hIcon;
     DialogControls m_controls;
+    bool m_rememberPort = false;
+    CZN62Dlg m_layer;
 };
 
 }  // namespace zn84

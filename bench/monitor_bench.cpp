@@ -54,11 +54,11 @@ long RssKiB() {
 
 // The dialog as the application builds it, noting when each sample reaches
 // the monitor box.
-class TimedDialog : public zn84::CZN62Dlg {
+class TimedDialog : public zn84::QtDialogView {
 public:
     void SetControlBytes(int id, std::string_view bytes) override {
         if (id == zn84::ctl::kMonitorText) samples.push_back(Clock::now());
-        CZN62Dlg::SetControlBytes(id, bytes);
+        QtDialogView::SetControlBytes(id, bytes);
     }
     std::vector<Clock::time_point> samples;
 };

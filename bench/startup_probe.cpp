@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    zn84::CZN62Dlg dialog;
+    zn84::QtDialogView dialog;
     dialog.show();
     while (!dialog.windowHandle() || !dialog.windowHandle()->isExposed()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -6,14 +6,23 @@ include(GNUInstallDirs)
 find_program(ZN84_HELP2MAN help2man)
 find_program(ZN84_GZIP gzip)
 
-# Installs a hand-written page (roff source kept beside its program).
+# The date on the pages' title lines, in the ISO form man readers parse
+# (help2man writes "December 2026", which mandoc cannot). CMake takes it from
+# SOURCE_DATE_EPOCH when that is set, so a package build can pin it to its
+# changelog's date and give the same bytes every time.
+string(TIMESTAMP ZN84_MAN_DATE "%Y-%m-%d" UTC)
+
+# Installs a hand-written page (roff source kept beside its program). The
+# page names the version as @ZN84_VERSION@, filled in here.
 function(zn84_install_man_page source)
   get_filename_component(name "${source}" NAME)
-  set(packed "${CMAKE_CURRENT_BINARY_DIR}/${name}.gz")
+  set(page "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  set(packed "${page}.gz")
+  configure_file("${source}" "${page}" @ONLY)
   # -n: no name or time stamp inside, so the same source gives the same bytes.
   add_custom_command(OUTPUT "${packed}"
-    COMMAND "${ZN84_GZIP}" -9nc "${source}" > "${packed}"
-    DEPENDS "${source}" VERBATIM)
+    COMMAND "${ZN84_GZIP}" -9nc "${page}" > "${packed}"
+    DEPENDS "${page}" VERBATIM)
   add_custom_target("man_${name}" ALL DEPENDS "${packed}")
   install(FILES "${packed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endfunction()
@@ -34,6 +43,8 @@ function(zn84_man_page_from_help target extra)
     COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
             "${ZN84_HELP2MAN}" --no-info --no-discard-stderr --section=1
             "--include=${extra}" "--output=${page}" "$<TARGET_FILE:${target}>"
+    # The title line's date ("December 2026") becomes ZN84_MAN_DATE.
+    COMMAND sed -i "2s/\"[A-Z][a-z]* [0-9]*\"/\"${ZN84_MAN_DATE}\"/" "${page}"
     COMMAND "${ZN84_GZIP}" -9nf "${page}"
     DEPENDS ${target} "${extra}" VERBATIM)
   add_custom_target("man_${target}" ALL DEPENDS "${page}.gz")

@@ -61,4 +61,22 @@ add_custom_target(zn84_changelog ALL DEPENDS "${zn84_changelog}")
 install(FILES "${PROJECT_BINARY_DIR}/packaging/copyright" "${zn84_changelog}"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/zn84-duze")
 
+# A stripped install (the package, cmake --install --strip) also drops the
+# programs' .comment and .note sections, as Debian's dh_strip does: CMake's
+# strip keeps the compilers' version strings. This runs after every other
+# install rule (it comes last), so the manifest names every installed file;
+# only the programs in the bin folder are touched.
+install(CODE "set(zn84_strip \"${CMAKE_STRIP}\")
+set(zn84_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      if(file MATCHES "/${zn84_bindir}/[^/]+$")
+        execute_process(COMMAND "${zn84_strip}" --remove-section=.comment --remove-section=.note
+                                "${file}" COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()
+]])
+
 include(CPack)

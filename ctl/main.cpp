@@ -11,10 +11,7 @@
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "platform/process_signals.h"
-
-#ifndef ZN84_VERSION
-#define ZN84_VERSION "1.0"
-#endif
+#include "zn84/version.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "ctl/open_failure_text.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
@@ -86,7 +87,8 @@ void FlushMessages() {
 }
 
 bool OpenPort(const std::string& name) {
-    if (OpenCommPort(name)) {
+    const auto tell = [](const OpenFailure& failure) { AppMessageBox(OpenFailureText(failure)); };
+    if (OpenCommPort(name, tell)) {
         FlushMessages();
         return true;
     }

@@ -1,7 +1,5 @@
 #include "link/comm_port.h"
 
-#include "link/app_message.h"
-#include "link/port_messages.h"
 
 namespace zn84 {
 
@@ -23,41 +21,39 @@ PortGoneHandler& GoneHandler() {
     return handler;
 }
 
-void TellOpenFailure(OpenStage stage) {
+OpenFailure FailureAt(OpenStage stage) {
     const int error = platform::LastPortError();
-    AppMessageBox(OpenFailureMessage(stage, s_device, platform::ClassifyPortError(error),
-                                     error != 0 ? platform::PortErrorText(error) : std::string()));
+    return {stage, s_device, error, platform::ClassifyPortError(error),
+            error != 0 ? platform::PortErrorText(error) : std::string()};
 }
 
-// The message comes first and the handle is released after the user has
-// closed the box, so nothing else can grab the port in between.
-bool FailOpen(OpenStage stage) {
-    TellOpenFailure(stage);
-    platform::ClosePort(g_hComm);
+// The failure is told first and the handle is released after the user has
+// read it, so nothing else can grab the port in between.
+OpenResult FailOpen(OpenStage stage, const OpenFailureTeller& tell) {
+    OpenResult result{FailureAt(stage)};
+    if (tell) tell(*result.failure);
+    if (g_hComm != platform::kInvalidPort) platform::ClosePort(g_hComm);
     g_hComm = platform::kInvalidPort;
-    return false;
+    return result;
 }
 
 }  // namespace
 
-bool OpenCommPort(const std::string& boxText) {
+OpenResult OpenCommPort(const std::string& boxText, const OpenFailureTeller& tell) {
     CloseCommPort();
     s_device = platform::DeviceNameForPort(PortNameFromBoxText(boxText));
     g_hComm = platform::OpenDevice(s_device);
-    if (g_hComm == platform::kInvalidPort) {
-        TellOpenFailure(OpenStage::kOpen);
-        return false;
-    }
+    if (g_hComm == platform::kInvalidPort) return FailOpen(OpenStage::kOpen, tell);
 
     platform::LineSettings line{};
-    if (!platform::GetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kLineSettings);
+    if (!platform::GetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kLineSettings, tell);
     platform::SetControllerLine(line);
-    if (!platform::SetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kSetLine);
+    if (!platform::SetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kSetLine, tell);
 
     platform::SetPollingTimeouts(g_hComm);
     platform::RaiseDtr(g_hComm);
     platform::RaiseRts(g_hComm);
-    return true;
+    return {};
 }
 
 void CloseCommPort() {

@@ -1,6 +1,7 @@
 #pragma once
 // The one serial port of the process and the steps that open and close it.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/serial_port.h"
@@ -16,13 +17,37 @@ extern platform::PortHandle g_hComm;
 // blanks before the "(" stay part of the name.
 std::string PortNameFromBoxText(const std::string& boxText);
 
+// The steps of opening a port; each front end words its own advice.
+enum class OpenStage {
+    kOpen,          // the device could not be opened ("Open Err1" in the dialog)
+    kLineSettings,  // it has no line settings, so it is no serial port ("Open Err2")
+    kSetLine,       // it refused 38400 baud 8N1 ("Open Err3")
+};
+
+// What failed when a port would not open.
+struct OpenFailure {
+    OpenStage stage = OpenStage::kOpen;
+    std::string device;  // the device path asked for; empty when the box was empty
+    int error = 0;       // errno, or the Win32 error code; 0 when none was given
+    platform::PortFault fault = platform::PortFault::kOther;
+    std::string systemText;  // the operating system's wording of `error`; may be empty
+};
+
+// True when the port opened; otherwise `failure` says what failed.
+struct OpenResult {
+    std::optional<OpenFailure> failure;
+    explicit operator bool() const { return !failure; }
+};
+
+// Called with the failure while the device that failed is still held, so
+// that nothing else can grab it while the user reads about it.
+using OpenFailureTeller = std::function<void(const OpenFailure&)>;
+
 // Opens the port named by the port box's text for the controller's line:
 // 38400 baud, 8N1, every byte carried unchanged, DTR and RTS raised. A port
-// that is already open is closed first. On failure the user has been shown
-// "Open Err1" (cannot open), "Open Err2" (not a serial line) or "Open Err3"
-// (line settings refused), each followed by the device, the reason and what
-// to do, and no port is open.
-bool OpenCommPort(const std::string& boxText);
+// that is already open is closed first. On failure no port is open, and
+// `tell` (when given) has been called before the device was let go.
+OpenResult OpenCommPort(const std::string& boxText, const OpenFailureTeller& tell = {});
 
 // Closes the port if one is open. Sends nothing and leaves DTR/RTS alone;
 // the device gets back the line settings it had before Open.

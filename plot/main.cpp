@@ -12,6 +12,7 @@
 
 #include "plot/chart_panel.h"
 #include "plot/plot_window.h"
+#include "zn84/version.h"
 
 namespace {
 

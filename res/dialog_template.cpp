@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "zn84/version.h"
+
 namespace zn84 {
 namespace {
 
@@ -223,7 +225,7 @@ static_assert(TabOrderCoversEveryTabStop());
 static_assert(RowsAreConsistent());
 
 constexpr DialogTemplate kMainDialog{
-    "ZN84-DUZE 1.0", "MS Shell Dlg", 8, 681, 321, kControls, kComboItems, kTabOrder,
+    ZN84_PRODUCT_AND_VERSION, "MS Shell Dlg", 8, 681, 321, kControls, kComboItems, kTabOrder,
 };
 
 }  // namespace

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package (build-pkg/), checks it with lintian, installs it
-# on this machine with dpkg -i, checks what a technician meets (each program
-# starts, zn84ctl talks to zn84-sim, the menu entry, the metainfo, the icons,
-# the man pages and their agreement with --help), and removes it again.
+# Builds the Debian package (scripts/package.sh, in build-pkg/), checks it
+# with lintian (no errors, every hardening feature, no unneeded sections),
+# installs it on this machine with dpkg -i, checks what a technician meets
+# (each program starts and names the project's version, zn84ctl talks to
+# zn84-sim, the menu entry, the metainfo, the icons, the man pages: free of
+# lint and in agreement with --help), and removes it again.
 # Root steps go through sudo when not run as root, as in deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/deps.sh lintian desktop-file-utils appstream dpkg-dev man-db
+bash scripts/deps.sh lintian desktop-file-utils appstream dpkg-dev man-db mandoc binutils
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -20,13 +22,10 @@ if dpkg-query -W -f='${Status}' zn84-duze 2>/dev/null | grep -q "installed"; the
 fi
 
 echo "== build build-pkg"
-cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-pkg
-rm -f build-pkg/zn84-duze_*.deb
-(cd build-pkg && cpack -G DEB >/dev/null)
-deb=$(ls "$root"/build-pkg/zn84-duze_*.deb)
+deb=$(bash scripts/package.sh)
 echo "== $(basename "$deb"): $(stat -c %s "$deb") bytes"
+# The version as typed in project(): every other place takes it from there.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-pkg/CMakeCache.txt)
 
 failed=0
 fail() {
@@ -34,23 +33,47 @@ fail() {
     failed=1
 }
 
+echo "== version $version"
+# The package takes it; the release notes (changelog, metainfo) are written
+# by hand, so their newest entry is checked against it.
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-parsechangelog -l packaging/changelog -S Version)" = "$version" ] ||
+    fail "packaging/changelog's newest entry is not $version"
+for metainfo in packaging/*.metainfo.xml; do
+    newest=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+    [ "$newest" = "$version" ] || fail "$metainfo: newest release $newest, not $version"
+done
+
 echo "== lintian"
-# Errors fail the test; warnings and notes are shown for the record.
-lintian --fail-on error --info "$deb" >"$root/build-pkg/lintian.txt" 2>&1 || fail "lintian errors"
+# Errors fail the test, and so do the tags of a program built without
+# Debian's hardening flags or stripped the way CMake strips (keeping the
+# compilers' .comment); the others are shown for the record.
+lintian --fail-on error -I --pedantic "$deb" >"$root/build-pkg/lintian.txt" 2>&1 || fail "lintian errors"
 grep -v 'running with root privileges' "$root/build-pkg/lintian.txt" || echo "(no tags)"
+if grep -E ' (hardening-[a-z-]+|binary-has-unneeded-section) ' "$root/build-pkg/lintian.txt"; then
+    fail "lintian: hardening or unneeded-section tags"
+fi
+# lintian does not look for the stack protector: each program calls
+# __stack_chk_fail from at least one protected function.
+unpacked=$root/build-pkg/unpacked
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+for program in "$unpacked"/usr/bin/*; do
+    readelf --dyn-syms --wide "$program" | grep -q ' __stack_chk_fail' ||
+        fail "$(basename "$program"): no stack protector"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-pkg.XXXXXX")
-sim_pid=
+source scripts/sim_background.sh
 installed=0
 cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    stop_sims
     if [ "$installed" -eq 1 ]; then
         $sudo dpkg -P zn84-duze >/dev/null
     fi
     rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
 
 echo "== dpkg -i"
 installed=1
@@ -66,19 +89,14 @@ check_version() {
     got=$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" 2>&1) || fail "$* exited with $?"
     [ "$got" = "$want" ] || fail "$*: '$got', not '$want'"
 }
-check_version "ZN84-DUZE 1.0" /usr/bin/zn84-duze --version
-check_version "zn84ctl 1.0" /usr/bin/zn84ctl --version
-check_version "zn84-sim 1.0" /usr/bin/zn84-sim --version
-check_version "zn84-plot 1.0" /usr/bin/zn84-plot --version
+check_version "ZN84-DUZE $version" /usr/bin/zn84-duze --version
+check_version "zn84ctl $version" /usr/bin/zn84ctl --version
+check_version "zn84-sim $version" /usr/bin/zn84-sim --version
+check_version "zn84-plot $version" /usr/bin/zn84-plot --version
 
 echo "== zn84ctl against zn84-sim, both installed"
-/usr/bin/zn84-sim --link "$work/ttyZN84" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-    grep -q device "$work/sim.out" && break
-    sleep 0.05
-done
-reply=$(/usr/bin/zn84ctl send vr --port "$work/ttyZN84" 2>&1) || fail "zn84ctl send vr: exit $?"
+start_sim /usr/bin/zn84-sim --link "$SIM_DIR/ttyZN84"
+reply=$(/usr/bin/zn84ctl send vr --port "$SIM_DIR/ttyZN84" 2>&1) || fail "zn84ctl send vr: exit $?"
 grep -q 'V107' <<<"$reply" || fail "zn84ctl send vr: no V107 in '$reply'"
 echo "$reply"
 
@@ -115,6 +133,13 @@ for program in zn84-duze zn84ctl zn84-sim zn84-plot; do
     printf '%s\n' "${files[@]}" | grep -qx "$page" || { fail "no man page $page"; continue; }
     text=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $page"
     [ -s "$work/man.err" ] && fail "man -l $page: $(cat "$work/man.err")"
+    # mandoc's lint, from warnings up (its style notes are shown, not failed).
+    zcat "$page" >"$work/page.1"
+    lint=$(mandoc -Tlint -Wwarning "$work/page.1" 2>&1) || true
+    [ -z "$lint" ] || fail "mandoc -Tlint $page: $lint"
+    mandoc -Tlint -Wstyle "$work/page.1" 2>&1 | sed "s|$work/page.1|$page|" || true
+    # The title line names the project's version.
+    head -n3 "$work/page.1" | grep -q "^\.TH .* \"[^\"]* $version\"" || fail "$page: no version $version on its .TH line"
     # whatis and apropos find a page by the first word of its NAME line.
     named=$(awk '/^NAME/ { getline; print $1; exit }' <<<"$text")
     [ "$named" = "$program" ] || fail "$page: NAME line names '$named', not $program"
@@ -133,8 +158,7 @@ for program in zn84-duze zn84ctl zn84-sim zn84-plot; do
 done
 
 echo "== dpkg -P"
-kill "$sim_pid" && wait "$sim_pid" || true
-sim_pid=
+stop_sims
 $sudo dpkg -P zn84-duze >/dev/null
 installed=0
 for f in "${files[@]}"; do

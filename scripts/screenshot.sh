@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target dialog_screenshot zn84-sim
+# The tree and build type of scripts/test.sh's first build, so neither
+# rebuilds the other's objects.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j2 --target dialog_screenshot zn84-sim
 
 unset QT_QPA_PLATFORM
 xvfb-run -a build/tools/dialog_screenshot docs/dialog.png

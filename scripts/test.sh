@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test three times: the normal optimised
-# build (data log off, as shipped), the same with the data log built in, and a
-# build under AddressSanitizer + UndefinedBehaviorSanitizer with the log on.
+# Builds everything and runs every test three times: a Release build (data log
+# off, as shipped; Release so that a build type a user may pick cannot stop
+# building unnoticed), an optimised build with debug information and the data
+# log built in, and a build under AddressSanitizer +
+# UndefinedBehaviorSanitizer with the log on. Every build uses two jobs at
+# most: the machine it runs on is shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,15 +15,14 @@ run_suite() {
     shift
     echo "== build $dir ($*)"
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir"
+    cmake --build "$dir" -j2
     echo "== test $dir"
     # Serial on purpose: several tests check reply windows against the clock.
     ctest --test-dir "$dir" --output-on-failure
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Release (-O3) here, so that a warning only the optimiser finds cannot stop a packager's build.
-run_suite build-log -DCMAKE_BUILD_TYPE=Release -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
+run_suite build -DCMAKE_BUILD_TYPE=Release
+run_suite build-log -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 

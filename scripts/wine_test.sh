@@ -17,7 +17,7 @@ bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
 echo "== build build-wine-sim (zn84-sim, zn84_render_icon)"
 cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-wine-sim --target zn84-sim zn84_render_icon
+cmake --build build-wine-sim -j2 --target zn84-sim zn84_render_icon
 mkdir -p build-mingw
 build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
 
@@ -25,26 +25,12 @@ echo "== build build-mingw (Windows, MinGW-w64)"
 cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
-cmake --build build-mingw
+cmake --build build-mingw -j2
 
-# Debian's wine64 package (without its recommends) has no wine on PATH.
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/zn84-wine.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-sims=()
-cleanup() {
-    for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${sims[@]}"; do wait "$pid" 2>/dev/null || true; done
-    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
+# shellcheck source=scripts/wine_env.sh
+source scripts/wine_env.sh
 echo "== Wine prefix $WINEPREFIX"
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+wine_env_start
 
 # COM number, the environment variable the test reads, the simulator's faults.
 setups=(
@@ -56,22 +42,22 @@ setups=(
 )
 for setup in "${setups[@]}"; do
     read -r number variable faults <<<"$setup"
-    link=$work/ttyZN84-$number
+    link=$wine_work/ttyZN84-$number
     # shellcheck disable=SC2086  # the faults are words
-    build-wine-sim/sim/zn84-sim --link "$link" $faults >"$work/sim-$number.out" 2>&1 &
-    sims+=($!)
+    build-wine-sim/sim/zn84-sim --link "$link" $faults >"$wine_work/sim-$number.out" 2>&1 &
+    wine_env_track $!
     for _ in $(seq 100); do
-        grep -qs device "$work/sim-$number.out" && break
+        grep -qs device "$wine_work/sim-$number.out" && break
         sleep 0.05
     done
-    grep -q device "$work/sim-$number.out" || { cat "$work/sim-$number.out" >&2; exit 1; }
-    ln -sfn "$link" "$WINEPREFIX/dosdevices/com$number"
+    grep -q device "$wine_work/sim-$number.out" || { cat "$wine_work/sim-$number.out" >&2; exit 1; }
+    wine_env_map_com "$number" "$link"
     export "$variable=COM$number"
 done
 # Opens but has no line settings; COM20 has no device behind it at all.
-ln -sfn /dev/null "$WINEPREFIX/dosdevices/com10"
+wine_env_map_com 10 /dev/null
 export ZN84_PORT_NOT_SERIAL=COM10
-rm -f "$WINEPREFIX/dosdevices/com20"
+wine_env_unmap_com 20
 export ZN84_PORT_MISSING=COM20
 
 echo "== test build-mingw under Wine"

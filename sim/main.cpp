@@ -15,10 +15,7 @@
 
 #include "sim/pty_line.h"
 #include "sim/server.h"
-
-#ifndef ZN84_VERSION
-#define ZN84_VERSION "1.0"
-#endif
+#include "zn84/version.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    zn84::CZN62Dlg dialog;
+    zn84::QtDialogView dialog;
     dialog.show();
     QApplication::processEvents();
     if (argc == 3) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QSettings>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -18,6 +20,8 @@
 
 #include "link/comm_port.h"
 #include "tests/app/run_tool.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/running_sim.h"
 
 namespace {
 
@@ -153,7 +157,7 @@ TEST(CommandLine, PortOptionFillsThePortBoxAndOpensNothing) {
         std::string text;
         int index = -2;
         bool opened = true;
-        const int status = zn84::test::RunTool(c.args, [&](zn84::CZN62Dlg& dlg) {
+        const int status = zn84::test::RunTool(c.args, [&](zn84::QtDialogView& dlg) {
             auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(zn84::ctl::kPort));
             text = port->currentText().toStdString();
             index = port->currentIndex();
@@ -164,4 +168,44 @@ TEST(CommandLine, PortOptionFillsThePortBoxAndOpensNothing) {
         EXPECT_EQ(index, c.index);
         EXPECT_FALSE(opened);
     }
+}
+
+// Two starts of the real tool: the port that opened in the first is in the
+// box at the second, kept in the user's settings; --port still wins, and a
+// port that failed to open is not kept.
+TEST(CommandLine, ThePortThatOpenedLastIsInTheBoxAtTheNextStart) {
+    zn84::test::RunningSim sim;
+    const std::string device = sim.Device() + "(simulator)";
+    auto openWith = [](const std::string& port) {
+        bool opened = false;
+        zn84::test::RunTool({"zn84-duze", "--port", port}, [&](zn84::QtDialogView& dlg) {
+            zn84::test::RecordedMessages messages;  // no real box for a failed Open
+            dlg.OnCommand(zn84::ctl::kOpen);
+            opened = zn84::g_hComm != platform::kInvalidPort;
+        });
+        zn84::CloseCommPort();
+        return opened;
+    };
+    auto shownAtStart = [](std::vector<std::string> args) {
+        std::string text;
+        zn84::test::RunTool(args, [&](zn84::QtDialogView& dlg) {
+            text = qobject_cast<QComboBox*>(dlg.GetDlgItem(zn84::ctl::kPort))
+                       ->currentText()
+                       .toStdString();
+        });
+        return text;
+    };
+
+    ASSERT_TRUE(openWith(device));
+    EXPECT_TRUE(std::filesystem::exists(
+        std::filesystem::path(zn84::test::SettingsFolder()) / "zn84" / "zn84-duze.conf"));
+    EXPECT_EQ(shownAtStart({"zn84-duze"}), device);
+    EXPECT_EQ(shownAtStart({"zn84-duze", "--port", "COM5"}), "COM5");
+
+    EXPECT_FALSE(openWith("/dev/zn84-no-such-port"));
+    EXPECT_EQ(shownAtStart({"zn84-duze"}), device);
+
+    // Back to a first start for the tests after this one.
+    QSettings(QStringLiteral("zn84"), QStringLiteral("zn84-duze")).remove(QStringLiteral("port"));
+    EXPECT_EQ(shownAtStart({"zn84-duze"}), "COM3");
 }

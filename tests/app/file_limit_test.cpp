@@ -50,7 +50,7 @@ void Report(int fd, const std::string& line) {
     (void)!write(fd, text.data(), text.size());
 }
 
-void Click(CZN62Dlg& dlg, int id) {
+void Click(QtDialogView& dlg, int id) {
     if (auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))) button->click();
 }
 
@@ -65,7 +65,7 @@ void Click(CZN62Dlg& dlg, int id) {
     setrlimit(RLIMIT_FSIZE, &limit);
     SetDataLogFolder(logs.string());
 
-    const int status = test::RunTool({"zn84-duze", "--port", device}, [&](CZN62Dlg& dlg) {
+    const int status = test::RunTool({"zn84-duze", "--port", device}, [&](QtDialogView& dlg) {
         SetAppMessageHandler(
             [&](std::string_view text) { Report(report, "message " + std::string(text)); });
         Click(dlg, ctl::kOpen);

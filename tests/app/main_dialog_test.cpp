@@ -1,5 +1,6 @@
-// The main dialog with its real widgets on Qt's offscreen platform, opening
-// the simulator's pseudo-terminal through the real port code.
+// The main dialog with its real widgets on Qt's offscreen platform: what only
+// Qt can show (window, keys, the port list's pop-up, fonts, real message
+// boxes). What the dialog does is tested without Qt in tests/dialog.
 #include "app/main_dialog.h"
 #include "tests/support/dialog_helpers.h"
 
@@ -25,25 +26,12 @@
 #include "monitor/monitor_poll.h"
 #include "monitor/monitor_record.h"
 #include "res/dialog_template.h"
-#include "tests/support/recorded_messages.h"
-#include "tests/support/running_sim.h"
 
-using zn84::CZN62Dlg;
-using zn84::test::Click;
+using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::EnabledPushButtons;
 namespace ctl = zn84::ctl;
 
 namespace {
-
-// Every control's enabled state, to show that a failed action changed none.
-std::map<int, bool> EnabledStates(const CZN62Dlg& dlg) {
-    std::map<int, bool> states;
-    for (const auto& control : zn84::MainDialogTemplate().controls) {
-        if (control.id == zn84::kNoControlId) continue;
-        states[control.id] = dlg.GetDlgItem(control.id)->isEnabled();
-    }
-    return states;
-}
 
 // A MON reply whose every value is as long as it can get: -32768 and
 // -3276.8 in the 16-bit fields, 4294967295 and 1193046 : 28 : 15 in the
@@ -127,64 +115,6 @@ class MainDialogTest : public QObject {
         QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(dlg.windowFlags() & Qt::WindowSystemMenuHint));
         QVERIFY(!dlg.windowIcon().isNull());
-    }
-
-    void openAndCloseSwitchTheButtons() {
-        zn84::test::RunningSim sim;
-        CZN62Dlg dlg;
-        zn84::test::RecordedMessages messages;
-        dlg.CheckDlgButton(ctl::kCurrent1, false);
-        dlg.CheckDlgButton(ctl::kCurrent3, true);
-        // The "(" rule: the text after the device path is a note, not the name.
-        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(sim.Device()) + "(simulator)");
-
-        Click(dlg, ctl::kOpen);
-        QVERIFY(messages.texts.empty());
-        QVERIFY(zn84::g_hComm != platform::kInvalidPort);
-        QCOMPARE(EnabledPushButtons(dlg),
-                 (QList<int>{ctl::kExit, ctl::kClose, ctl::kRead, ctl::kThClose, ctl::kThOpen,
-                             ctl::kThIdle, ctl::kThReturn, ctl::kSaveSettings,
-                             ctl::kInitializeSettings, ctl::kMonitor, ctl::kBuzzOff}));
-        QVERIFY(dlg.IsDlgButtonChecked(ctl::kCurrent1));
-        QVERIFY(dlg.IsDlgButtonChecked(ctl::kCurrent2));
-        QVERIFY(dlg.IsDlgButtonChecked(ctl::kCurrent3));  // the others keep their state
-
-        Click(dlg, ctl::kClose);
-        QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
-        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
-        QVERIFY(dlg.IsDlgButtonChecked(ctl::kCurrent1));
-    }
-
-    void failedOpenChangesNothing_data() {
-        QTest::addColumn<QString>("port");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("missing device") << "/dev/zn84-missing"
-                                        << "Open Err1";
-        QTest::newRow("empty box") << ""
-                                   << "Open Err1";
-        QTest::newRow("not a serial line") << "/dev/null"
-                                           << "Open Err2";
-        QTest::newRow("leading parenthesis") << "(/dev/null)"
-                                             << "Open Err1";
-    }
-    void failedOpenChangesNothing() {
-        QFETCH(QString, port);
-        QFETCH(QString, message);
-        CZN62Dlg dlg;
-        zn84::test::RecordedMessages messages;
-        dlg.CheckDlgButton(ctl::kCurrent1, false);
-        dlg.SetDlgItemText(ctl::kPort, port);
-        const auto before = EnabledStates(dlg);
-
-        Click(dlg, ctl::kOpen);
-        // One message; its first line is the short one, the device and the
-        // reason follow.
-        QCOMPARE(messages.texts.size(), std::size_t{1});
-        const std::string& text = messages.texts.front();
-        QCOMPARE(QString::fromStdString(text.substr(0, text.find('\n'))), message);
-        QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
-        QVERIFY(EnabledStates(dlg) == before);
-        QVERIFY(!dlg.IsDlgButtonChecked(ctl::kCurrent1));
     }
 
     void enterDoesNothingAndEscapeExits() {
@@ -304,40 +234,6 @@ class MainDialogTest : public QObject {
         QVERIFY(fuel->fontMetrics().horizontalAdvance(fuel->text()) <= room);
     }
 
-    // READ, Save and Initialize hold the dialog through their exchanges: the
-    // wait cursor is up for every step, the ordinary one back after. The
-    // port is closed, so each exchange fails at once with its message.
-    void busyCommandsShowTheWaitCursor_data() {
-        QTest::addColumn<int>("command");
-        QTest::addColumn<bool>("busy");
-        QTest::newRow("READ") << int(ctl::kRead) << true;
-        QTest::newRow("Save Settings") << int(ctl::kSaveSettings) << true;
-        QTest::newRow("Initialize Settings") << int(ctl::kInitializeSettings) << true;
-        QTest::newRow("BUZZ OFF, one short exchange") << int(ctl::kBuzzOff) << false;
-    }
-    void busyCommandsShowTheWaitCursor() {
-        QFETCH(int, command);
-        QFETCH(bool, busy);
-        CZN62Dlg dlg;
-        QList<int> shapes;  // the override cursor at each message, -1 for none
-        auto note = [&shapes] {
-            const QCursor* cursor = QApplication::overrideCursor();
-            shapes << (cursor ? int(cursor->shape()) : -1);
-        };
-        const auto previousMessage = zn84::SetAppMessageHandler([&](std::string_view) { note(); });
-        const auto previousConfirm = zn84::SetAppConfirmHandler([&](std::string_view) {
-            note();
-            return true;
-        });
-        dlg.OnCommand(command);
-        zn84::SetAppMessageHandler(previousMessage);
-        zn84::SetAppConfirmHandler(previousConfirm);
-
-        QVERIFY(!shapes.isEmpty());
-        QCOMPARE(shapes, QList<int>(shapes.size(), busy ? int(Qt::WaitCursor) : -1));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-    }
-
     // A real message box in the middle of READ waits for the user: the
     // ordinary pointer over it, the wait cursor back once it is closed.
     void messageBoxDuringABusyCommandShowsThePointer() {
@@ -358,6 +254,15 @@ class MainDialogTest : public QObject {
         answer.stop();
         QCOMPARE(shapes, QList<int>{int(Qt::ArrowCursor)});
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The heartbeat at the end of the monitor box says what it means when
+    // the pointer rests on the box.
+    void monitorBoxExplainsItsHeartbeat() {
+        CZN62Dlg dlg;
+        const QString tip = dlg.GetDlgItem(ctl::kMonitorText)->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("alternates between - and * with every sample")),
+                 qPrintable(tip));
     }
 
     void closeRequestRunsExit() {

@@ -73,27 +73,36 @@ TEST_F(PortTest, OpensAPseudoTerminalAsTheControllerLine) {
     ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
 }
 
-bool StartsWith(const std::string& text, std::string_view head) { return text.rfind(head, 0) == 0; }
-
-TEST_F(PortTest, FailedOpensNameTheirStageAndTheirCause) {
+// A failed open says what failed, as data: the stage, the device, the
+// system's error and its words. Nothing is shown; each front end words it
+// (their texts are tested with them).
+TEST_F(PortTest, FailedOpensReportTheirStageAndTheirCause) {
     struct Case {
         const char* box;
-        const char* firstLine;
-        const char* cause;  // a phrase the explanation must hold
+        OpenStage stage;
+        const char* device;
+        platform::PortFault fault;
     };
     const Case cases[] = {
-        {"/dev/zn84-no-such-device", "Open Err1\n/dev/zn84-no-such-device:", "no such device"},
-        {"", "Open Err1\n", "no such device"},
-        {"COM12 (USB)", "Open Err1\n/dev/COM12 :", "no such device"},
-        {"/dev/null", "Open Err2\n/dev/null:", "not a serial port"},  // opens, but no line
+        {"/dev/zn84-no-such-device", OpenStage::kOpen, "/dev/zn84-no-such-device",
+         platform::PortFault::kNoDevice},
+        {"", OpenStage::kOpen, "", platform::PortFault::kNoDevice},
+        {"COM12 (USB)", OpenStage::kOpen, "/dev/COM12 ", platform::PortFault::kNoDevice},
+        {"/dev/null", OpenStage::kLineSettings, "/dev/null", platform::PortFault::kNotSerial},
     };
     for (const Case& c : cases) {
-        messages.texts.clear();
-        EXPECT_FALSE(OpenCommPort(c.box)) << c.box;
+        int told = 0;
+        const OpenResult result = OpenCommPort(c.box, [&](const OpenFailure&) { ++told; });
+        EXPECT_FALSE(result) << c.box;
         EXPECT_EQ(g_hComm, platform::kInvalidPort) << c.box;
-        ASSERT_EQ(messages.texts.size(), 1u) << c.box;
-        EXPECT_TRUE(StartsWith(messages.texts[0], c.firstLine)) << messages.texts[0];
-        EXPECT_NE(messages.texts[0].find(c.cause), std::string::npos) << messages.texts[0];
+        ASSERT_TRUE(result.failure) << c.box;
+        EXPECT_EQ(result.failure->stage, c.stage) << c.box;
+        EXPECT_EQ(result.failure->device, c.device) << c.box;
+        EXPECT_EQ(result.failure->fault, c.fault) << c.box;
+        EXPECT_NE(result.failure->error, 0) << c.box;
+        EXPECT_FALSE(result.failure->systemText.empty()) << c.box;
+        EXPECT_EQ(told, 1) << c.box;
+        EXPECT_TRUE(messages.texts.empty()) << c.box;
     }
 }
 
@@ -101,30 +110,28 @@ TEST_F(PortTest, APortHeldElsewhereIsReportedInUse) {
     PtyPair pty;
     const platform::PortHandle other = platform::OpenDevice(pty.SlavePath());
     ASSERT_NE(other, platform::kInvalidPort);
-    EXPECT_FALSE(OpenCommPort(pty.SlavePath()));
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_TRUE(StartsWith(messages.texts[0], "Open Err1\n" + pty.SlavePath() + ":"));
-    EXPECT_NE(messages.texts[0].find("in use by another program or by another copy"),
-              std::string::npos)
-        << messages.texts[0];
+    const OpenResult result = OpenCommPort(pty.SlavePath());
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->stage, OpenStage::kOpen);
+    EXPECT_EQ(result.failure->fault, platform::PortFault::kInUse);
+    EXPECT_EQ(result.failure->device, pty.SlavePath());
     platform::ClosePort(other);
 }
 
 // Run in a child process that cannot open the port: as root, it gives up
 // root first (root may open anything).
-TEST(PortPermission, DeniedOpenTellsHowToJoinTheDialoutGroup) {
+TEST(PortPermission, DeniedOpenIsReportedAsNoPermission) {
     PtyPair pty;
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0), 0);
     EXPECT_EXIT(
         {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
-            RecordedMessages inChild;
-            const bool opened = OpenCommPort(pty.SlavePath());
-            std::fprintf(stderr, "%s\n", inChild.texts.empty() ? "" : inChild.texts[0].c_str());
-            std::_Exit(opened ? 1 : 0);
+            const OpenResult result = OpenCommPort(pty.SlavePath());
+            std::_Exit(result.failure && result.failure->fault == platform::PortFault::kNoPermission
+                           ? 0
+                           : 1);
         },
-        ::testing::ExitedWithCode(0),
-        "Open Err1\n.*Permission denied.*sudo usermod -a -G dialout \\$USER.*log in again");
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Open puts the device into raw 38400 baud; Close must give it back as it

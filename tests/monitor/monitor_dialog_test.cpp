@@ -15,7 +15,7 @@
 #include "tests/monitor/monitor_fakes.h"
 #include "tests/support/running_sim.h"
 
-using zn84::CZN62Dlg;
+using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::Click;
 using zn84::test::EnabledPushButtons;
 namespace ctl = zn84::ctl;

@@ -23,7 +23,7 @@
 #include "tests/support/recording_peer.h"
 #include "tests/support/running_sim.h"
 
-using zn84::CZN62Dlg;
+using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::Click;
 namespace ctl = zn84::ctl;
 

@@ -12,14 +12,14 @@
 namespace zn84::test {
 
 // Clicks control `id` as a user would; a disabled button cannot be clicked.
-inline void Click(CZN62Dlg& dlg, int id) {
+inline void Click(QtDialogView& dlg, int id) {
     auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id));
     QVERIFY(button);
     QVERIFY2(button->isEnabled(), qPrintable(QString::number(id)));
     button->click();
 }
 
-inline QList<int> EnabledPushButtons(const CZN62Dlg& dlg) {
+inline QList<int> EnabledPushButtons(const QtDialogView& dlg) {
     QList<int> ids;
     for (const auto& control : MainDialogTemplate().controls) {
         if (control.kind == ControlKind::kPushButton && dlg.GetDlgItem(control.id)->isEnabled()) {

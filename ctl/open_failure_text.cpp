@@ -1,0 +1,63 @@
+#include "ctl/open_failure_text.h"
+
+namespace zn84::ctl {
+namespace {
+
+using platform::PortFault;
+
+std::string ReasonForOpen(PortFault fault) {
+    switch (fault) {
+        case PortFault::kNoDevice:
+            return "There is no such device. Check that the adapter is plugged in, then give its "
+                   "port with --port (\"zn84ctl ports\" lists the ports present).";
+        case PortFault::kNoPermission:
+            return "Permission denied: this user may not use serial ports. Add the user to the "
+                   "dialout group with \"sudo usermod -a -G dialout $USER\", then log in again.";
+        case PortFault::kInUse:
+            return "The port is in use by another program (or another zn84ctl or zn84-duze). "
+                   "Close it there and run the command again.";
+        case PortFault::kNotSerial:
+            return "This is not a serial port. \"zn84ctl ports\" lists the ports present; give "
+                   "one with --port.";
+        case PortFault::kOther:
+            break;
+    }
+    return "Check the name given with --port (\"zn84ctl ports\" lists the ports present) and the "
+           "adapter.";
+}
+
+}  // namespace
+
+std::string OpenFailureText(const OpenFailure& failure) {
+    std::string text;
+    std::string reason;
+    switch (failure.stage) {
+        case OpenStage::kOpen:
+            text = "Open Err1";
+            reason = ReasonForOpen(failure.fault);
+            break;
+        case OpenStage::kLineSettings:
+            text = "Open Err2";
+            reason = failure.fault == PortFault::kNoDevice || failure.fault == PortFault::kInUse
+                         ? ReasonForOpen(failure.fault)
+                         : ReasonForOpen(PortFault::kNotSerial);
+            break;
+        case OpenStage::kSetLine:
+            text = "Open Err3";
+            reason =
+                "The port refused 38400 baud, 8 data bits, no parity, 1 stop bit; its "
+                "adapter or driver may not support them.";
+            break;
+    }
+    text += '\n';
+    text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
+    if (!failure.systemText.empty()) {
+        text += ": ";
+        text += failure.systemText;
+    }
+    text += '\n';
+    text += reason;
+    return text;
+}
+
+}  // namespace zn84::ctl

@@ -1,0 +1,63 @@
+#pragma once
+// What a front end must implement for the dialog layer (CZN62Dlg), besides
+// DialogAccess (the controls by identifier) and MonitorTimer (a timer whose
+// ticks arrive on the dialog's thread, also while a message box is open):
+// the few things only a window system can do. Everything that decides what
+// happens (command map, enable states, Open/Close/Exit, the monitor, the
+// wording of messages) is in the layer; a host only carries it out.
+//
+// A front end:
+//  - builds the widgets from template 102 and implements DialogAccess on them,
+//  - implements MonitorTimer and this interface,
+//  - constructs CZN62Dlg over the three, calls OnInitDialog() once the
+//    controls exist, hands every command identifier (buttons, Enter as 1,
+//    Escape and close requests as 2) to OnCommand(), every monitor timer
+//    tick to OnTimer(), calls OnPortListOpening() just before the port box's
+//    list drops down and OnDestroy() when its window goes away.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zn84 {
+
+class DialogHost {
+  public:
+    virtual ~DialogHost() = default;
+
+    // The application message box, owned by the dialog: `text` (lines end in
+    // "\n"), the program's name without extension as caption, an OK button,
+    // the exclamation icon. Returns once the user has closed it.
+    virtual void ShowMessage(std::string_view text) = 0;
+
+    // The same box with OK and Cancel, Cancel the default (Enter and Escape
+    // both cancel). True only when the user chose OK.
+    virtual bool AskOkCancel(std::string_view text) = 0;
+
+    // Ends the modal dialog with the cancel result. Must not come back into
+    // the layer's Exit command.
+    virtual void EndDialog() = 0;
+
+    // The wait cursor over the whole application on or off. Calls come in
+    // pairs, on before off; a message box shown while it is on should show
+    // the ordinary pointer over itself.
+    virtual void SetWaitCursor(bool on) = 0;
+
+    // Replaces what follows the template's own items (COM1 ... COM20) in the
+    // port box's list (control 1001) with `items`, in this order, leaving
+    // the box's text as the user left it. Texts are UTF-8.
+    virtual void SetPortItems(const std::vector<std::string>& items) = 0;
+
+    // The ports present on the machine right now, as port-box items (a name
+    // the box's "(" rule turns back into the port, a note after it). A host
+    // without a way to list them returns none; the layer's own list will
+    // take its place.
+    virtual std::vector<std::string> PresentPortItems() { return {}; }
+
+    // The port box's text of the last successful Open, kept per user
+    // between runs (QSettings on Linux, the registry on Windows); empty when
+    // nothing is kept. A host that keeps nothing leaves both as they are.
+    virtual std::string LoadRememberedPort() { return {}; }
+    virtual void SaveRememberedPort(const std::string& /*boxText*/) {}
+};
+
+}  // namespace zn84
