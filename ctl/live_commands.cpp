@@ -97,8 +97,9 @@ int InitCommand(const std::string& port, bool noBackup) {
     if (!noBackup) {
         MemoryDialog before;
         if (!ReadUnit(before)) return kNoAnswer;
-        const std::string saved = SaveAutomaticBackup(before, "initialising");
-        if (saved.empty()) return kFileError;
+        int status = kOk;
+        const std::string saved = SaveAutomaticBackup(before, "initialising", status);
+        if (saved.empty()) return status;
         undo = "; to put them back: zn84ctl restore " + saved + " --port " + port;
     }
     Progress("initialising (ppi9417)");

@@ -191,11 +191,13 @@ std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& proble
     return problems.empty() ? text : std::string();
 }
 
-std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before) {
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status) {
+    status = kOk;
     std::vector<std::string> problems;
     const std::string text = BackupText(dlg, problems);
     if (text.empty()) {
         for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
+        status = kNoAnswer;
         Fail(
             kNoAnswer,
             "the unit's current settings cannot be saved first; give --no-backup to go on without");
@@ -219,6 +221,7 @@ std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before
         error = platform::WriteFileAtomically(path, text, platform::Replace::kNever);
     }
     if (!error.empty()) {
+        status = kFileError;
         Fail(kFileError, "the unit's current settings could not be saved first: " + path + ": " +
                              error + "; give --no-backup to go on without");
         return {};

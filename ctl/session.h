@@ -68,7 +68,8 @@ std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& proble
 
 // Saves what `dlg` holds (a READ just made) as an automatic backup in the
 // user's state folder, named by serial number and time, and says where on
-// standard error. Empty, after a message, when it could not be saved.
-std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before);
+// standard error. Empty, after a message, when it could not be saved;
+// `status` then says why (kNoAnswer: values no file can hold; kFileError).
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status);
 
 }  // namespace zn84::cli

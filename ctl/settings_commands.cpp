@@ -283,8 +283,9 @@ int RestoreCommand(const std::string& port, const std::string& file, bool noBack
     // is undone with one command.
     std::string undo;
     if (!noBackup) {
-        const std::string saved = SaveAutomaticBackup(unitDlg, "this restore");
-        if (saved.empty()) return kFileError;
+        int status = kOk;
+        const std::string saved = SaveAutomaticBackup(unitDlg, "this restore", status);
+        if (saved.empty()) return status;
         undo = "to put the earlier settings back: zn84ctl restore " + saved + " --port " + port;
     }
     auto sayUndo = [&] {
