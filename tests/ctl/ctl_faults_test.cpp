@@ -227,6 +227,12 @@ TEST_F(CtlOnModel, MessagesSayWhatWentWrongOnceAndShowNoRawBytes) {
     EXPECT_EQ(controller_.Working().idlingSpeedRpm, 3000);
     EXPECT_EQ(controller_.Working().throttleChannel, 7);
     EXPECT_TRUE(Contains(spaced.out, "live but not stored")) << spaced.out;
+
+    // --port before the command, as after it.
+    const CtlResult before = test::RunCtl({"--port", peer_.Device(), "--quiet", "read"});
+    EXPECT_EQ(before.status, 0) << before.err;
+    EXPECT_TRUE(Contains(before.out, "idling_speed_rpm = 3000")) << before.out;
+    EXPECT_EQ(test::RunCtl({"read"}).status, 2) << "a command that talks to a unit needs --port";
 }
 
 TEST_F(CtlOnModel, RestoreAndInitSaveTheUnitFirstAndEndWithOneResultLine) {
