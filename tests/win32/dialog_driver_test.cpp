@@ -322,6 +322,35 @@ TEST_F(DialogDriver, StartsWithCom3AndOnlyOpenAndExit) {
     for (int id : {ctl::kPwm, ctl::kSbus, ctl::kCurrent1}) EXPECT_FALSE(d().Checked(id)) << id;
 }
 
+// Dropping the list down brings it up to date: COM1 ... COM20, then the
+// ports present ("COM4(USB Serial Port, FTDI, A50285BI)"); the box's text
+// stays as the user left it.
+TEST_F(DialogDriver, PortListIsTheTemplatesPortsThenThePresentOnes) {
+    HWND box = d().Item(ctl::kPort);
+    d().SetText(ctl::kPort, "COM77");
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    d().Settle();
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    d().Settle();
+    const auto count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    ASSERT_GE(count, 20);
+    std::vector<std::string> items;
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring item(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1,
+                          L'\0');
+        SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(item.find(L'\0'));
+        items.push_back(Narrow(item));
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(items[i], "COM" + std::to_string(i + 1));
+    for (std::size_t i = 20; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].rfind("COM", 0), 0u) << items[i];
+    }
+    std::printf("ports present after COM20: %zu\n", items.size() - 20);
+    EXPECT_EQ(d().Text(ctl::kPort), "COM77");
+    d().SetText(ctl::kPort, "COM3");
+}
+
 // Windows clicks the focused push button on Enter; here Enter does nothing.
 TEST_F(DialogDriver, EnterOnTheFocusedOpenButtonDoesNothing) {
     // The focus on Open, as Tab from the port box would put it.
