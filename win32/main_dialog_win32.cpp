@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "dialog/control_tips.h"
-#include "link/port_items.h"
-#include "platform/port_list.h"
 #include "res/dialog_template.h"
 #include "win32/caption_fit.h"
 #include "win32/dialog_template_win32.h"
@@ -225,10 +223,6 @@ void MainDialog::SetPortItems(const std::vector<std::string>& items) {
     const int chrome = GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE);
     SendMessageW(box, CB_SETDROPPEDWIDTH,
                  static_cast<WPARAM>(std::max<int>(r.right - r.left, widest + chrome)), 0);
-}
-
-std::vector<std::string> MainDialog::PresentPortItems() {
-    return PortItems(platform::PresentSerialPorts());
 }
 
 std::string MainDialog::LoadRememberedPort() {

@@ -39,7 +39,6 @@ class MainDialog final : public Win32DialogAccess, public MonitorTimer, public D
     void SetWaitCursor(bool on) override;
     void SetPortItems(const std::vector<std::string>& items) override;
     // The COM ports SetupAPI knows now, as "COM4(USB Serial Port, FTDI, ...)".
-    std::vector<std::string> PresentPortItems() override;
     std::string LoadRememberedPort() override;
     void SaveRememberedPort(const std::string& boxText) override;
 
