@@ -615,7 +615,7 @@ LoadResult LoadLogs(const std::vector<std::string>& paths) {
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock,
-                             [&] { return next >= keys.size() || next < joined + 2 * workers; });
+                             [&] { return next >= keys.size() || next < joined + workers; });
                 if (next >= keys.size()) return;
                 k = next++;
             }
