@@ -8,6 +8,8 @@
 //  (d) a week of logging at 2 rows a second: 1,209,600 rows in 34 renewed
 //      files, to a PNG (time, peak memory) and zoomed and panned.
 // Usage: plot_bench [FOLLOW_SECONDS]   (default 30)
+//        plot_bench week          only (d)
+//        plot_bench write DIR     the week's files into DIR, for a profiler
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -178,12 +180,45 @@ void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     report("pan, ", pan, panCpu);
 }
 
+// A week: 33 full files and a last one of 21,600 rows, the running count
+// going on across them as the dialog writes it.
+std::vector<std::string> WriteWeek(const std::string& dir) {
+    std::vector<std::string> files;
+    constexpr std::uint32_t kWeekRows = 7 * 24 * 3600 * 2;
+    for (std::uint32_t first = 0, f = 0; first < kWeekRows; first += 36000, ++f) {
+        char name[64];
+        std::snprintf(name, sizeof name, "log_week_%02u.CSV", f);
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            << DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true);
+        files.push_back(path);
+    }
+    std::printf("(a week: %zu files, %u rows)\n", files.size(), kWeekRows);
+    return files;
+}
+
+void Week() {
+    TempFolder week;
+    const std::vector<std::string> files = WriteWeek(week.Path());
+    FirstPicture("a week, 1,209,600 rows", files, week.Path() + "/week.png");
+    ZoomAndPan("1,209,600 rows", files);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "write" && argc > 2) {
+        WriteWeek(argv[2]);
+        return 0;
+    }
     const int followSeconds = argc > 1 ? std::atoi(argv[1]) : 30;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    if (mode == "week") {
+        Week();
+        return 0;
+    }
     TempFolder folder;
     std::vector<std::string> run;
     for (std::uint32_t f = 0; f < 10; ++f) {
@@ -197,19 +232,6 @@ int main(int argc, char** argv) {
     TempFolder live;
     Follow(live, followSeconds);
 
-    // A week: 33 full files and a last one of 21,600 rows, the running count
-    // going on across them as the dialog writes it.
-    TempFolder week;
-    std::vector<std::string> weekFiles;
-    constexpr std::uint32_t kWeekRows = 7 * 24 * 3600 * 2;
-    for (std::uint32_t first = 0, f = 0; first < kWeekRows; first += 36000, ++f) {
-        char name[64];
-        std::snprintf(name, sizeof name, "log_week_%02u.CSV", f);
-        weekFiles.push_back(
-            week.Write(name, DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true)));
-    }
-    std::printf("(a week: %zu files, %u rows)\n", weekFiles.size(), kWeekRows);
-    FirstPicture("a week, 1,209,600 rows", weekFiles, week.Path() + "/week.png");
-    ZoomAndPan("1,209,600 rows", weekFiles);
+    Week();
     return 0;
 }

@@ -5,7 +5,8 @@
 
 namespace zn84::plot {
 
-void SummariseBlocks(const std::vector<double>& y, std::vector<BlockSummary>& blocks) {
+template <class Values>
+void SummariseBlocks(const Values& y, std::vector<BlockSummary>& blocks) {
     for (std::size_t b = blocks.size(); (b + 1) * kSummaryBlock <= y.size(); ++b) {
         BlockSummary s;
         for (std::size_t k = b * kSummaryBlock; k < (b + 1) * kSummaryBlock; ++k) {
@@ -20,9 +21,9 @@ void SummariseBlocks(const std::vector<double>& y, std::vector<BlockSummary>& bl
     }
 }
 
-std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0,
-                            double x1, int buckets, double scale,
-                            const std::vector<std::size_t>& gaps,
+template <class Values>
+std::vector<Point> Decimate(const std::vector<double>& x, const Values& y, double x0, double x1,
+                            int buckets, double scale, const std::vector<std::size_t>& gaps,
                             const std::vector<BlockSummary>* blocks) {
     std::vector<Point> out;
     const std::size_t n = std::min(x.size(), y.size());
@@ -107,6 +108,15 @@ std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<doub
     if (i < last) add(i);
     return out;
 }
+
+template void SummariseBlocks(const std::vector<double>&, std::vector<BlockSummary>&);
+template void SummariseBlocks(const ColumnValues&, std::vector<BlockSummary>&);
+template std::vector<Point> Decimate(const std::vector<double>&, const std::vector<double>&, double,
+                                     double, int, double, const std::vector<std::size_t>&,
+                                     const std::vector<BlockSummary>*);
+template std::vector<Point> Decimate(const std::vector<double>&, const ColumnValues&, double,
+                                     double, int, double, const std::vector<std::size_t>&,
+                                     const std::vector<BlockSummary>*);
 
 double MedianPeriod(const std::vector<double>& x) {
     // Up to 65,536 steps spread over the run tell the median as well as all

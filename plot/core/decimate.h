@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "plot/core/column_values.h"
+
 namespace zn84::plot {
 
 struct Point {
@@ -24,9 +26,11 @@ inline bool IsBreak(const Point& p) { return p.x != p.x; }
 // before the second.
 // With `blocks` (the column's summaries), a slice of many rows costs its
 // whole blocks' summaries instead of every row: a week in view stays quick.
+// `Values` is a log column's ColumnValues or a std::vector<double>.
 struct BlockSummary;
-std::vector<Point> Decimate(const std::vector<double>& x, const std::vector<double>& y, double x0,
-                            double x1, int buckets, double scale = 1.0,
+template <class Values>
+std::vector<Point> Decimate(const std::vector<double>& x, const Values& y, double x0, double x1,
+                            int buckets, double scale = 1.0,
                             const std::vector<std::size_t>& gaps = {},
                             const std::vector<BlockSummary>* blocks = nullptr);
 
@@ -37,7 +41,8 @@ struct BlockSummary {
     std::uint32_t first = kNone, last = kNone, lo = kNone, hi = kNone;  // row indexes
 };
 // Summarises the whole blocks of `y` not summarised yet (a column only grows).
-void SummariseBlocks(const std::vector<double>& y, std::vector<BlockSummary>& blocks);
+template <class Values>
+void SummariseBlocks(const Values& y, std::vector<BlockSummary>& blocks);
 
 // The run's usual time between two rows: the median of the steps forward.
 // 0 with fewer than two rows.

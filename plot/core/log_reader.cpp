@@ -125,7 +125,7 @@ int ColumnFor(LogSeries& out, int field, const std::string& name, const std::str
     }
     column.named = named;
     column.values.reserve(std::max(out.reserved, out.rows));
-    column.values.assign(out.rows, kNaN);
+    column.values.AppendMissing(out.rows);
     out.columns.push_back(std::move(column));
     return static_cast<int>(out.columns.size() - 1);
 }
@@ -166,8 +166,9 @@ int LogSeries::Find(std::string_view title) const {
 void AppendRow(LogSeries& out, double wallMs, double pcMs, const std::vector<int>& columns,
                const std::vector<double>& values) {
     for (auto& column : out.columns) column.values.push_back(kNaN);
+    const std::size_t row = out.rows;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        out.columns[static_cast<std::size_t>(columns[i])].values.back() = values[i];
+        out.columns[static_cast<std::size_t>(columns[i])].values.Set(row, values[i]);
     }
     // The wall clock as long as every row has one; the first row without it
     // turns the whole series over to the PC clock.
@@ -543,13 +544,12 @@ void JoinSeries(LogSeries& out, LogSeries& in) {
         map.push_back(ColumnFor(out, c.field, c.name, c.unit, c.named));
     std::vector<bool> filled(out.columns.size(), false);
     for (std::size_t i = 0; i < in.columns.size(); ++i) {
-        auto& values = out.columns[static_cast<std::size_t>(map[i])].values;
-        values.insert(values.end(), in.columns[i].values.begin(), in.columns[i].values.end());
+        out.columns[static_cast<std::size_t>(map[i])].values.Append(in.columns[i].values);
         filled[static_cast<std::size_t>(map[i])] = true;
-        std::vector<double>().swap(in.columns[i].values);
+        in.columns[i].values.Release();
     }
     for (std::size_t c = 0; c < out.columns.size(); ++c) {
-        if (!filled[c]) out.columns[c].values.insert(out.columns[c].values.end(), in.rows, kNaN);
+        if (!filled[c]) out.columns[c].values.AppendMissing(in.rows);
     }
     out.pcTimeMs.insert(out.pcTimeMs.end(), in.pcTimeMs.begin(), in.pcTimeMs.end());
     if (out.clockIsWallTime && !in.clockIsWallTime) {

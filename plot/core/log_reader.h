@@ -12,6 +12,7 @@
 
 #include "monitor/monitor_csv_reader.h"
 #include "monitor/monitor_record.h"
+#include "plot/core/column_values.h"
 
 namespace zn84::plot {
 
@@ -21,8 +22,8 @@ struct LogColumn {
     int field = -1;    // the monitor record's field (kMonitorFields), -1 when the file does not say
     std::string name;  // UTF-8, without its unit: the field's one shown name when it is known
     std::string unit;  // UTF-8 as the file gives it ("°C", "h:m:s"); empty when unnamed
-    bool named = true;           // false: the file's header has no name for these values
-    std::vector<double> values;  // one per row; NaN where a row had no such value
+    bool named = true;    // false: the file's header has no name for these values
+    ColumnValues values;  // one per row; NaN where a row had no such value
 
     std::string Title() const { return unit.empty() ? name : name + " (" + unit + ")"; }
 };

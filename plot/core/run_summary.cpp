@@ -39,7 +39,8 @@ std::string StatusText(const LogSeries& s) {
     for (const LogColumn& c : s.columns) {
         if (!IsLifetimeTotal(c)) continue;
         double first = NAN, last = NAN;
-        for (double v : c.values) {
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            const double v = c.values[i];
             if (std::isnan(v)) continue;
             if (std::isnan(first)) first = v;
             last = v;
