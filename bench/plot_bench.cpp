@@ -123,9 +123,12 @@ void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     panel.show();
     QApplication::processEvents();
     QImage frame(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    double paintMs = 0;
     const auto draw = [&] {
         // What a screen update costs: every chart painted into an image.
+        const double c = ThreadCpuMs();
         panel.render(&frame);
+        paintMs += ThreadCpuMs() - c;
     };
     draw();
     const double end = panel.Seconds(run.series.rows - 1);
@@ -178,6 +181,9 @@ void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     };
     report("zoom, ", zoom, zoomCpu);
     report("pan, ", pan, panCpu);
+    std::printf("%-30s %5.1f ms CPU a frame painting, the rest new points and axes\n",
+                (std::string("of which, ") + rows).c_str(),
+                paintMs / static_cast<double>(zoom.size() + pan.size() + 1));
 }
 
 // A week: 33 full files and a last one of 21,600 rows, the running count

@@ -350,20 +350,23 @@ void ChartPanel::Redraw() {
         }
         double low = INFINITY, high = -INFINITY;
         bool whole = true;
+        std::vector<std::vector<Point>> drawn(view->lines.size());
         for (std::size_t k = 0; k < view->lines.size(); ++k) {
             const LogColumn& c = series_->columns[static_cast<std::size_t>(view->lines[k].column)];
             whole = whole && IsWholeNumber(c) && Scale(c) == 1.0;
             auto& blocks = summaries_[view->lines[k].column];
             SummariseBlocks(c.values, blocks);
-            const auto points =
-                Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps, &blocks);
+            auto& points = drawn[k];
+            points = Decimate(seconds_, c.values, from_, to_, width, Scale(c), gaps, &blocks);
             for (const Point& p : points) {
                 if (p.x >= from_ && p.x <= to_) {
                     low = std::min(low, p.y);
                     high = std::max(high, p.y);
                 }
             }
-            view->SetPoints(k, points);
+            // Until the axes have their new ranges: each range change would
+            // lay out the old points once more.
+            view->SetPoints(k, {});
         }
         if (!(low <= high)) low = 0, high = 1;
         if (high - low < 1e-9) low -= 1, high += 1;
@@ -380,6 +383,9 @@ void ChartPanel::Redraw() {
         view->yAxis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
         view->yAxis->setRange(low, high);
         QCategoryAxis* x = view->xAxis;
+        // Every label removed or added would lay the axis out anew: the
+        // whole set is changed in silence and laid out once.
+        x->blockSignals(true);
         for (const QString& label : x->categoriesLabels()) x->remove(label);
         // Just before the view, so that a tick on its left edge has a label.
         x->setStartValue(from_ - (to_ - from_) * 1e-6);
@@ -387,7 +393,10 @@ void ChartPanel::Redraw() {
                                               std::max(2, plotWidth / 110))) {
             x->append(QString::fromStdString(tick.label), tick.seconds);
         }
+        x->blockSignals(false);
+        emit x->categoriesChanged();
         x->setRange(from_, to_);
+        for (std::size_t k = 0; k < view->lines.size(); ++k) view->SetPoints(k, drawn[k]);
     }
     // After the charts have laid out their new labels.
     if (!alignPending_) {

@@ -20,6 +20,13 @@ class ColumnValues {
         const std::int32_t v = whole_[i];
         return v == kMissing ? kNaN : v / kPowers[places_];
     }
+    // A number that orders the column's values as the values themselves
+    // do (NaN where missing), with no division: what decimation compares.
+    double Key(std::size_t i) const {
+        if (wide_) return doubles_[i];
+        const std::int32_t v = whole_[i];
+        return v == kMissing ? kNaN : static_cast<double>(v);
+    }
     double at(std::size_t i) const;  // throws std::out_of_range past the end
     double back() const { return (*this)[size() - 1]; }
 

@@ -5,17 +5,28 @@
 
 namespace zn84::plot {
 
+namespace {
+// What the lowest and highest are picked by.
+double KeyOf(const std::vector<double>& y, std::size_t i) { return y[i]; }
+double KeyOf(const ColumnValues& y, std::size_t i) { return y.Key(i); }
+}  // namespace
+
 template <class Values>
 void SummariseBlocks(const Values& y, std::vector<BlockSummary>& blocks) {
     for (std::size_t b = blocks.size(); (b + 1) * kSummaryBlock <= y.size(); ++b) {
         BlockSummary s;
+        double low = 0, high = 0;
         for (std::size_t k = b * kSummaryBlock; k < (b + 1) * kSummaryBlock; ++k) {
-            if (std::isnan(y[k])) continue;
+            const double v = KeyOf(y, k);
+            if (std::isnan(v)) continue;
             const auto index = static_cast<std::uint32_t>(k);
-            if (s.first == BlockSummary::kNone) s.first = s.lo = s.hi = index;
+            if (s.first == BlockSummary::kNone) {
+                s.first = s.lo = s.hi = index;
+                low = high = v;
+            }
             s.last = index;
-            if (y[k] < y[s.lo]) s.lo = index;
-            if (y[k] > y[s.hi]) s.hi = index;
+            if (v < low) s.lo = index, low = v;
+            if (v > high) s.hi = index, high = v;
         }
         blocks.push_back(s);
     }
@@ -58,21 +69,35 @@ std::vector<Point> Decimate(const std::vector<double>& x, const Values& y, doubl
     // The point before the window keeps the line coming in from the left.
     if (x[i] < x0) add(i++);
     const auto at = [&](std::size_t k) { return x.begin() + static_cast<long>(k); };
+    const auto viewEnd = static_cast<std::size_t>(std::upper_bound(at(i), at(last), x1) - at(0));
     while (i < last && x[i] <= x1) {
         const auto bucket = static_cast<long>(std::floor((x[i] - x0) / width));
         const double end = x0 + static_cast<double>(bucket + 1) * width;
         // The slice's rows end where x reaches the next slice or passes the
-        // view; the first row always counts, so rounding never stalls.
-        const auto stop = std::min(std::lower_bound(at(i + 1), at(last), end),
-                                   std::upper_bound(at(i + 1), at(last), x1));
-        const auto j = static_cast<std::size_t>(stop - x.begin());
+        // view; the first row always counts, so rounding never stalls. The
+        // end is sought in steps doubling from the start, since a slice is
+        // short next to the run: a search over all the rest for each slice
+        // of each line cost more than the rest of the decimation.
+        const std::size_t bound = std::max(viewEnd, i + 1);
+        std::size_t from = i + 1, to = i + 1;
+        for (std::size_t step = 1; to < bound && x[to] < end; step *= 2) {
+            from = to + 1;
+            to += step;
+        }
+        to = std::min(to, bound);
+        const auto j = static_cast<std::size_t>(std::lower_bound(at(from), at(to), end) - at(0));
         std::size_t lo = last, hi = last, firstValid = last, lastValid = last;
+        double low = 0, high = 0;  // the keys of y[lo], y[hi]: each row is read once
         const auto visit = [&](std::size_t k) {
-            if (std::isnan(y[k])) return;
-            if (firstValid == last) firstValid = lo = hi = k;
+            const double v = KeyOf(y, k);
+            if (std::isnan(v)) return;
+            if (firstValid == last) {
+                firstValid = lo = hi = k;
+                low = high = v;
+            }
             lastValid = k;
-            if (y[k] < y[lo]) lo = k;
-            if (y[k] > y[hi]) hi = k;
+            if (v < low) lo = k, low = v;
+            if (v > high) hi = k, high = v;
         };
         // Whole blocks inside the slice by their summaries, the rest row by row.
         std::size_t b = blocks ? (i + kSummaryBlock - 1) / kSummaryBlock : 0;
@@ -82,13 +107,14 @@ std::vector<Point> Decimate(const std::vector<double>& x, const Values& y, doubl
             for (; b < bEnd; ++b) {
                 const BlockSummary& s = (*blocks)[b];
                 if (s.first == BlockSummary::kNone) continue;
+                const double sLow = KeyOf(y, s.lo), sHigh = KeyOf(y, s.hi);
                 if (firstValid == last) {
                     firstValid = s.first;
-                    lo = s.lo;
-                    hi = s.hi;
+                    lo = s.lo, low = sLow;
+                    hi = s.hi, high = sHigh;
                 } else {
-                    if (y[s.lo] < y[lo]) lo = s.lo;
-                    if (y[s.hi] > y[hi]) hi = s.hi;
+                    if (sLow < low) lo = s.lo, low = sLow;
+                    if (sHigh > high) hi = s.hi, high = sHigh;
                 }
                 lastValid = s.last;
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "plot/core/decimate.h"
 #include "tests/plot/plot_files.h"
@@ -115,6 +116,63 @@ TEST(Decimate, KeepsEveryPeakAndTheEdgesWithinTheBudget) {
     EXPECT_EQ(near.back().x, 1010.5);
     EXPECT_EQ(near[1].y, 2 * y[2001]);
     EXPECT_TRUE(Decimate(x, y, 10, 10, buckets).empty());
+}
+
+TEST(Decimate, EverySliceKeepsItsLowestAndHighestWhateverTheSpacing) {
+    // Rows unevenly spaced (bursts and pauses), so slices hold from none to
+    // hundreds of rows; values as a log column keeps them and as doubles.
+    std::vector<double> x, y;
+    ColumnValues kept;
+    double t = 0;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 200000; ++i) {
+        t += (next() % 100 < 3) ? 0.5 * (next() % 400) : 0.01 * (next() % 100);
+        x.push_back(t);
+        const double v = (next() % 97 == 0) ? NAN : static_cast<double>(next() % 20001) / 10 - 1000;
+        y.push_back(v);
+        kept.push_back(v);
+    }
+    std::vector<BlockSummary> blocks;
+    SummariseBlocks(kept, blocks);
+    for (const auto& [from, to, buckets] :
+         std::vector<std::tuple<double, double, int>>{{0, x.back(), 550},
+                                                      {x[1000], x[150000], 333},
+                                                      {x[70000], x[74000], 500},
+                                                      {x[70000], x[72000], 300}}) {
+        SCOPED_TRACE(from);
+        const auto points = Decimate(x, kept, from, to, buckets, 1.0, {}, &blocks);
+        const auto plain = Decimate(x, y, from, to, buckets);
+        ASSERT_EQ(points.size(), plain.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            ASSERT_EQ(points[i].x, plain[i].x) << i;
+            ASSERT_EQ(points[i].y, plain[i].y) << i;
+        }
+        // Per slice, by brute force: the drawn points of the slice reach
+        // exactly its lowest and highest value.
+        const double width = (to - from) / buckets;
+        std::vector<double> low(buckets, INFINITY), high(buckets, -INFINITY);
+        std::vector<double> drawnLow = low, drawnHigh = high;
+        const auto slice = [&](double at) {
+            return std::min(buckets - 1, static_cast<int>(std::floor((at - from) / width)));
+        };
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (x[i] < from || x[i] > to || std::isnan(y[i])) continue;
+            const int b = slice(x[i]);
+            low[b] = std::min(low[b], y[i]);
+            high[b] = std::max(high[b], y[i]);
+        }
+        for (const Point& p : points) {
+            if (p.x < from || p.x > to) continue;
+            const int b = slice(p.x);
+            drawnLow[b] = std::min(drawnLow[b], p.y);
+            drawnHigh[b] = std::max(drawnHigh[b], p.y);
+        }
+        for (int b = 0; b < buckets; ++b) {
+            ASSERT_EQ(drawnLow[b], low[b]) << "slice " << b;
+            ASSERT_EQ(drawnHigh[b], high[b]) << "slice " << b;
+        }
+    }
 }
 
 TEST(Gaps, BreakWhereNothingWasMeasuredForLongerThanThreePeriods) {
