@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -133,6 +134,57 @@ TEST(PlotWindow, EmptyWindowSaysWhatToDoAndChartsAreReadable) {
     }
     EXPECT_GE(rest.elapsed(), 150);
     EXPECT_TRUE(views.front()->renderHints().testFlag(QPainter::Antialiasing));
+}
+
+// Zoom and pan change the charts in place (labels laid out once, points
+// set after the axes): wherever the steps lead, the charts must look as a
+// panel drawn fresh at that view, time labels, breaks and all.
+TEST(ChartPanel, AViewReachedByZoomAndPanLooksAsOneDrawnFresh) {
+    TempFolder folder;
+    // Two runs with a pause of 1000 s between them: the lines break there.
+    const LoadResult run =
+        LoadLogs({folder.Write("log_20261212101500.CSV", DataLogFile(0, 3000, 0b11, true)),
+                  folder.Write("log_20261212104500.CSV", DataLogFile(5000, 3000, 0b11, true))});
+    ASSERT_EQ(run.series.rows, 6000u);
+    const auto settled = [](ChartPanel& panel) {
+        // Until the lines are smooth again and the plot areas lined up.
+        QElapsedTimer rest;
+        rest.start();
+        const auto views = panel.findChildren<ChartView*>();
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        } while (rest.elapsed() < 2000 &&
+                 !views.front()->renderHints().testFlag(QPainter::Antialiasing));
+        QApplication::processEvents();
+        QImage image(panel.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        panel.render(&image);
+        return image;
+    };
+    ChartPanel moved;
+    moved.SetSeries(&run.series);
+    moved.resize(900, 1300);
+    moved.show();
+    settled(moved);
+    // (Not every view: where the value labels change width, the plot areas,
+    // lined up again after each view, can end a fraction of a pixel apart
+    // from a fresh panel's, as they did before the charts changed in place.)
+    const std::pair<double, double> views[] = {{1000, 2200}, {610, 640}};
+    for (const auto& [from, to] : views) {
+        SCOPED_TRACE(from);
+        for (int i = 0; i < 6; ++i) {
+            moved.ZoomAt(from + (to - from) / 3, i % 2 ? 0.7 : 1.2);
+            moved.PanBy(i % 3 ? 40 : -90);
+        }
+        moved.SetRange(from, to);
+        const QImage after = settled(moved);
+        ChartPanel fresh;
+        fresh.SetSeries(&run.series);
+        fresh.resize(moved.size());
+        fresh.show();
+        fresh.SetRange(from, to);
+        EXPECT_TRUE(after == settled(fresh));
+    }
 }
 
 }  // namespace
