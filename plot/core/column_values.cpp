@@ -10,29 +10,35 @@ double ColumnValues::at(std::size_t i) const {
     return (*this)[i];
 }
 
-int ColumnValues::PlacesFor(double v) const {
+int ColumnValues::PlacesFor(double v, std::int32_t& whole) const {
     if (v == 0 && std::signbit(v)) return -1;  // -0 would come back as 0
     for (int p = places_; p <= kMostPlaces; ++p) {
-        const double scaled = std::nearbyint(v * kPowers[p]);
+        const double scaled = v * kPowers[p];
         if (!(std::fabs(scaled) <= 2147483647.0)) return -1;  // NaN and infinities too
-        if (scaled / kPowers[p] == v) return p;
+        // Rounded to the nearest whole number (the range is checked above).
+        const auto n = static_cast<std::int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+        if (n / kPowers[p] == v) {
+            whole = n;
+            return p;
+        }
     }
     return -1;
 }
 
 bool ColumnValues::Store(double v, std::int32_t& out) {
-    if (std::isnan(v)) {
+    if (v != v) {
         out = kMissing;
         return true;
     }
-    const int p = PlacesFor(v);
+    const int p = PlacesFor(v, out);
     if (p < 0) {
         Widen(-1);
         return false;
     }
-    if (p != places_) Widen(p);
-    if (wide_) return false;
-    out = static_cast<std::int32_t>(std::nearbyint(v * kPowers[places_]));
+    if (p != places_) {
+        Widen(p);
+        if (wide_) return false;
+    }
     return true;
 }
 
@@ -62,15 +68,6 @@ void ColumnValues::Widen(int places) {
     for (std::size_t i = 0; i < whole_.size(); ++i) doubles_.push_back((*this)[i]);
     std::vector<std::int32_t>().swap(whole_);
     wide_ = true;
-}
-
-void ColumnValues::push_back(double v) {
-    std::int32_t w;
-    if (!wide_ && Store(v, w)) {
-        whole_.push_back(w);
-    } else {
-        doubles_.push_back(v);
-    }
 }
 
 void ColumnValues::Set(std::size_t i, double v) {

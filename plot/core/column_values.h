@@ -30,7 +30,14 @@ class ColumnValues {
     double at(std::size_t i) const;  // throws std::out_of_range past the end
     double back() const { return (*this)[size() - 1]; }
 
-    void push_back(double v);
+    void push_back(double v) {
+        std::int32_t w;
+        if (!wide_ && Store(v, w)) {
+            whole_.push_back(w);
+        } else {
+            doubles_.push_back(v);
+        }
+    }
     void Set(std::size_t i, double v);
     // `n` rows without a value (NaN).
     void AppendMissing(std::size_t n);
@@ -51,8 +58,9 @@ class ColumnValues {
     static constexpr int kMostPlaces = 6;
     static constexpr double kNaN = __builtin_nan("");
     static constexpr double kPowers[kMostPlaces + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    // The fewest places from `places_` up that hold `v` exactly, or -1.
-    int PlacesFor(double v) const;
+    // The fewest places from `places_` up that hold `v` exactly (and `v`
+    // as a whole number of them in `whole`), or -1.
+    int PlacesFor(double v, std::int32_t& whole) const;
     void Widen(int places);  // to more places, or to doubles with -1
     bool Store(double v, std::int32_t& out);
 

@@ -165,10 +165,19 @@ int LogSeries::Find(std::string_view title) const {
 
 void AppendRow(LogSeries& out, double wallMs, double pcMs, const std::vector<int>& columns,
                const std::vector<double>& values) {
-    for (auto& column : out.columns) column.values.push_back(kNaN);
+    // Each value to its column; a column named twice keeps the later value,
+    // a column not named gets a NaN.
     const std::size_t row = out.rows;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        out.columns[static_cast<std::size_t>(columns[i])].values.Set(row, values[i]);
+        auto& column = out.columns[static_cast<std::size_t>(columns[i])].values;
+        if (column.size() > row) {
+            column.Set(row, values[i]);
+        } else {
+            column.push_back(values[i]);
+        }
+    }
+    for (auto& column : out.columns) {
+        if (column.values.size() == row) column.values.push_back(kNaN);
     }
     // The wall clock as long as every row has one; the first row without it
     // turns the whole series over to the PC clock.
