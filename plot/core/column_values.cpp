@@ -17,7 +17,8 @@ int ColumnValues::PlacesFor(double v, std::int32_t& whole) const {
         if (!(std::fabs(scaled) <= 2147483647.0)) return -1;  // NaN and infinities too
         // Rounded to the nearest whole number (the range is checked above).
         const auto n = static_cast<std::int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-        if (n / kPowers[p] == v) {
+        // Whole numbers, the most common, need no division.
+        if (p == 0 ? static_cast<double>(n) == v : n / kPowers[p] == v) {
             whole = n;
             return p;
         }

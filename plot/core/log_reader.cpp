@@ -36,14 +36,19 @@ std::string_view Trim(std::string_view s) {
 }
 
 void Split(std::string_view line, std::vector<std::string_view>& fields) {
+    // A plain loop: fields of a few characters cost more in calls to a
+    // library search than in looking at their characters.
     fields.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* start = begin;
+    for (const char* c = begin; c != end; ++c) {
+        if (*c == ',') {
+            fields.emplace_back(start, static_cast<std::size_t>(c - start));
+            start = c + 1;
+        }
     }
+    fields.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 bool ParseDigits(std::string_view text, std::size_t count, int& value) {
