@@ -132,6 +132,19 @@ std::vector<Point> Decimate(const std::vector<double>& x, const Values& y, doubl
         }
     }
     if (i < last) add(i);
+    // Of a level stretch only its ends are drawn: the points between put no
+    // pixel of their own on the line, and a steady value over a week would
+    // cost hundreds of points a line in every frame. The first and the last
+    // point inside the view stay, so that the view's values are all there.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const bool between = kept > 0 && k + 1 < out.size() && !IsBreak(out[kept - 1]) &&
+                             !IsBreak(out[k + 1]) && out[kept - 1].y == out[k].y &&
+                             out[k + 1].y == out[k].y && out[kept - 1].x >= x0 &&
+                             out[k + 1].x <= x1;
+        if (!between) out[kept++] = out[k];
+    }
+    out.resize(kept);
     return out;
 }
 

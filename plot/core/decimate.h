@@ -23,7 +23,8 @@ inline bool IsBreak(const Point& p) { return p.x != p.x; }
 // more than that. `x` must not decrease; NaN values are left out. `scale`
 // multiplies y (a column drawn in another unit). A break point goes between
 // two points that have a row of `gaps` (sorted) from the first up to
-// before the second.
+// before the second. Where a reduced line runs level, only the ends of the
+// level stretch are kept (and its first and last point inside the view).
 // With `blocks` (the column's summaries), a slice of many rows costs its
 // whole blocks' summaries instead of every row: a week in view stays quick.
 // `Values` is a log column's ColumnValues or a std::vector<double>.

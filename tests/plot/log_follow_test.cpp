@@ -175,6 +175,40 @@ TEST(Decimate, EverySliceKeepsItsLowestAndHighestWhateverTheSpacing) {
     }
 }
 
+TEST(Decimate, ALevelLineKeepsItsEndsItsSpikeAndItsBreaks) {
+    // A value that stays put for 10,000 rows but for a one-row spike, with
+    // a gap after row 3000.
+    std::vector<double> x, y(10000, 5);
+    for (int i = 0; i < 10000; ++i) x.push_back(i);
+    y[5000] = 9;
+    const auto points = Decimate(x, y, 10.5, 9000.5, 100, 1.0, {3000});
+    EXPECT_LE(points.size(), 10u);
+    // The line still comes in from the left and leaves on the right, and
+    // the view's first and last rows stay: the value scale sees the level.
+    ASSERT_GE(points.size(), 4u);
+    EXPECT_EQ(points.front().x, 10);
+    EXPECT_EQ(points[1].x, 11);
+    EXPECT_EQ(points[points.size() - 2].x, 9000);
+    EXPECT_EQ(points.back().x, 9001);
+    std::size_t breaks = 0, spikes = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (IsBreak(points[i])) {
+            ++breaks;
+            // Both sides of the break are drawn up to it.
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, points.size());
+            EXPECT_LE(points[i - 1].x, 3000);
+            EXPECT_GE(points[i + 1].x, 3001);
+            EXPECT_GT(points[i - 1].x, points[i - 2].x);
+            continue;
+        }
+        EXPECT_TRUE(points[i].y == 5 || points[i].y == 9) << points[i].y;
+        if (points[i].y == 9) ++spikes;
+    }
+    EXPECT_EQ(breaks, 1u);
+    EXPECT_EQ(spikes, 1u);
+}
+
 TEST(Gaps, BreakWhereNothingWasMeasuredForLongerThanThreePeriods) {
     struct Case {
         const char* what;
