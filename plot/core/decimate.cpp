@@ -28,6 +28,8 @@ void SummariseBlocks(const Values& y, std::vector<BlockSummary>& blocks) {
             if (v < low) s.lo = index, low = v;
             if (v > high) s.hi = index, high = v;
         }
+        s.low = low;
+        s.high = high;
         blocks.push_back(s);
     }
 }
@@ -107,7 +109,7 @@ std::vector<Point> Decimate(const std::vector<double>& x, const Values& y, doubl
             for (; b < bEnd; ++b) {
                 const BlockSummary& s = (*blocks)[b];
                 if (s.first == BlockSummary::kNone) continue;
-                const double sLow = KeyOf(y, s.lo), sHigh = KeyOf(y, s.hi);
+                const double sLow = s.low, sHigh = s.high;
                 if (firstValid == last) {
                     firstValid = s.first;
                     lo = s.lo, low = sLow;

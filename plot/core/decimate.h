@@ -40,6 +40,9 @@ inline constexpr std::size_t kSummaryBlock = 64;
 struct BlockSummary {
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t first = kNone, last = kNone, lo = kNone, hi = kNone;  // row indexes
+    // What rows lo and hi are compared by, kept here: looked up in the
+    // column, each block would cost two reads far apart in memory.
+    double low = 0, high = 0;
 };
 // Summarises the whole blocks of `y` not summarised yet (a column only grows).
 template <class Values>
