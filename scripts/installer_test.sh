@@ -15,14 +15,14 @@ bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 nsis
 # the native icon renderer for the .ico, and the MinGW build.
 cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-wine-sim --target zn84-sim zn84_render_icon >/dev/null
+cmake --build build-wine-sim -j2 --target zn84-sim zn84_render_icon >/dev/null
 mkdir -p build-mingw
 [ -s build-mingw/zn84-duze.ico ] ||
     build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
 cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
-cmake --build build-mingw >/dev/null
+cmake --build build-mingw -j2 >/dev/null
 
 # The programs this build makes for Windows, each of which the installer
 # must carry.
