@@ -1,9 +1,7 @@
 #pragma once
-// The serial ports present on the machine, as items of the port box's list
-// after the template's COM1 ... COM20. Each item is the device path followed
-// by a note in parentheses with no blank between, so that the port box's "("
-// rule (PortNameFromBoxText) turns the item back into the path:
-// "/dev/ttyUSB0(FT232R USB UART, FTDI, A50285BI)".
+// The port box's list in Qt's types: a thin wrapper over the core's one
+// port list (platform/port_list.h) and its item format (link/port_items.h),
+// so that the dialog and zn84ctl list the same ports with the same notes.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,17 +16,14 @@ struct PresentPort {
     QString serialNumber;
 };
 
-// The list item for `port`. The note holds product, maker and serial number
-// in that order, each once; with none known the item is the path alone.
+// The list item for `port` (see link/port_items.h).
 QString PortItemText(const PresentPort& port);
 
-// The items for `ports`, in device order with numbers compared as numbers
-// (ttyUSB2 before ttyUSB10). A port whose own name holds a "(" is left out:
-// the port box could not name it.
+// The items for `ports`, in device order; a port the port box could not
+// name is left out.
 QStringList PortItems(QList<PresentPort> ports);
 
-// The serial ports on this machine right now: USB adapters (ttyUSB*,
-// ttyACM*) and the on-board ports that really exist.
+// The serial ports on this machine right now.
 QList<PresentPort> PresentSerialPorts();
 
 }  // namespace zn84

@@ -3,11 +3,13 @@
 //   - backup against READ's floor, restore against READ's plus Save's
 //     (restore reads the unit, then saves);
 //   - eight units backed up at once, each on its own simulator, against one
-//     backup alone (target <= 1.2x);
+//     backup alone (target <= 1.2x), by eight processes and by backup --all;
+//   - ports --probe over the eight against one;
 //   - monitor at its smallest interval: samples per second against what the
 //     line allows, and CPU used (target under 2 % of a core).
 //
 // Usage: ctl_bench [repetitions=5] [monitor_seconds=60]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +42,8 @@ pid_t Start(const std::vector<std::string>& args) {
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The result lines would bury the figures.
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 1);
         std::vector<char*> cargs;
         for (std::string& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
@@ -93,7 +97,10 @@ int main(int argc, char** argv) {
         zn84::bench::SimProcess sim({"--baud-pacing"});
         for (int i = 0; i < repetitions; ++i) {
             backupRuns.push_back(Timed({"backup", file, "--force", "--port", sim.Device()}));
-            restoreRuns.push_back(Timed({"restore", file, "--yes", "--port", sim.Device()}));
+            // Without the automatic backup: the same work as before it was
+            // added, so the ratio stays comparable (the backup is one file
+            // write of the READ restore makes anyway).
+            restoreRuns.push_back(Timed({"restore", file, "--yes", "--no-backup", "--port", sim.Device()}));
         }
     }
     std::printf("zn84-sim --baud-pacing, %d repetitions, whole zn84ctl processes\n", repetitions);
@@ -104,7 +111,8 @@ int main(int argc, char** argv) {
     constexpr int kUnits = 8;
     std::vector<std::unique_ptr<zn84::bench::SimProcess>> sims;
     for (int i = 0; i < kUnits; ++i) {
-        sims.push_back(std::make_unique<zn84::bench::SimProcess>(std::vector<std::string>{"--baud-pacing"}));
+        sims.push_back(std::make_unique<zn84::bench::SimProcess>(
+            std::vector<std::string>{"--baud-pacing", "--serial", "0000000" + std::to_string(i + 1)}));
     }
     std::vector<double> parallelRuns;
     for (int r = 0; r < repetitions; ++r) {
@@ -116,11 +124,35 @@ int main(int argc, char** argv) {
         for (pid_t pid : pids) Finish(pid);
         parallelRuns.push_back(Ms(Clock::now() - start));
     }
-    sims.clear();
     const double single = zn84::bench::Median(backupRuns);
     const double eight = zn84::bench::Median(parallelRuns);
     std::printf("8 backups at once  median %.1f ms, one alone %.1f ms, ratio %.3f (target <= 1.2)\n",
                 eight, single, eight / single);
+
+    // ports --probe over the eight against one, and backup --all of the
+    // eight against one backup alone.
+    std::vector<std::string> probeAll = {"ports", "--probe"};
+    std::vector<std::string> backupAll = {"backup", "--all", dir};
+    for (const auto& sim : sims) {
+        for (auto* args : {&probeAll, &backupAll}) {
+            args->push_back("--only");
+            args->push_back(sim->Device());
+        }
+    }
+    std::vector<double> probeOne;
+    std::vector<double> probeEight;
+    std::vector<double> allRuns;
+    for (int r = 0; r < repetitions; ++r) {
+        probeOne.push_back(Timed({"ports", "--probe", "--only", sims[0]->Device()}));
+        probeEight.push_back(Timed(probeAll));
+        allRuns.push_back(Timed(backupAll));
+    }
+    sims.clear();
+    std::printf("ports --probe  8 units median %.1f ms, 1 unit %.1f ms, ratio %.3f\n",
+                zn84::bench::Median(probeEight), zn84::bench::Median(probeOne),
+                zn84::bench::Median(probeEight) / zn84::bench::Median(probeOne));
+    std::printf("backup --all of 8  median %.1f ms, one backup alone %.1f ms, ratio %.3f (target <= 1.2)\n",
+                zn84::bench::Median(allRuns), single, zn84::bench::Median(allRuns) / single);
 
     // Monitor at its floor interval. One MON exchange on the line: 30 ms of
     // pauses, 6 bytes out, 120 back (117-byte payload), 260.4 us a byte.
@@ -130,7 +162,7 @@ int main(int argc, char** argv) {
         const std::string csv = std::string(dir) + "/mon.csv";
         const auto start = Clock::now();
         double cpuMs = 0;
-        Finish(Start({"monitor", "--interval", std::to_string(zn84::ctl::kMinMonitorIntervalMs), "--duration",
+        Finish(Start({"monitor", "--interval", std::to_string(zn84::cli::kMinMonitorIntervalMs), "--duration",
                       std::to_string(monitorSeconds), "--csv", csv, "--port", sim.Device()}),
                &cpuMs);
         const double wallMs = Ms(Clock::now() - start);
@@ -139,11 +171,12 @@ int main(int argc, char** argv) {
         for (std::string line; std::getline(in, line);) ++rows;
         std::printf("monitor --interval %u for %d s: %ld samples, %.2f samples/s "
                     "(interval allows %.2f, the line %.2f); CPU %.2f %% of a core (target < 2 %%)\n",
-                    zn84::ctl::kMinMonitorIntervalMs, monitorSeconds, rows, rows * 1000.0 / wallMs,
-                    1000.0 / zn84::ctl::kMinMonitorIntervalMs, 1000.0 / exchangeMs, 100.0 * cpuMs / wallMs);
+                    zn84::cli::kMinMonitorIntervalMs, monitorSeconds, rows, rows * 1000.0 / wallMs,
+                    1000.0 / zn84::cli::kMinMonitorIntervalMs, 1000.0 / exchangeMs, 100.0 * cpuMs / wallMs);
         ::unlink(csv.c_str());
     }
     for (int i = 0; i < kUnits; ++i) ::unlink((file + std::to_string(i)).c_str());
+    std::system(("rm -f " + std::string(dir) + "/0000000*.toml").c_str());
     ::unlink(file.c_str());
     ::rmdir(dir);
     return 0;

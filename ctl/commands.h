@@ -1,22 +1,28 @@
 #pragma once
-// The zn84ctl commands. Each returns the process's exit status (ctl::Exit);
+// The zn84ctl commands. Each returns the process's exit status (cli::Exit);
 // results go to standard output, messages to standard error.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
-int PortsCommand();
+// The ports present (or only those given); with `probe`, which unit is on
+// each, asked with the read-only identification commands only.
+int PortsCommand(bool probe, const std::vector<std::string>& only);
+// A backup of every unit found, at once, one file each in `folder`; the
+// worst exit status of the backups.
+int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only);
 int InfoCommand(const std::string& port);
 int ReadCommand(const std::string& port, bool json);
 int BackupCommand(const std::string& port, const std::string& file, bool force);
 int DiffCommand(const std::string& port, const std::string& file);
-int RestoreCommand(const std::string& port, const std::string& file);
+// restore and init save the unit's settings first unless `noBackup`.
+int RestoreCommand(const std::string& port, const std::string& file, bool noBackup);
 int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store);
 
 int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value);
-int InitCommand(const std::string& port);
+int InitCommand(const std::string& port, bool noBackup);
 int BuzzOffCommand(const std::string& port);
 int SendCommandLine(const std::string& port, const std::string& payload);
 
@@ -27,14 +33,16 @@ inline constexpr std::uint32_t kMinMonitorIntervalMs = 100;
 
 struct MonitorOptions {
     std::uint32_t intervalMs = 500;
-    std::uint64_t count = 0;    // 0: no limit
-    double durationS = 0;       // 0: no limit
-    std::string sensors;        // comma-separated names; empty: all eight
-    std::string csv;            // file, "-" for standard output, empty for a table
+    std::uint64_t count = 0;  // 0: no limit
+    double durationS = 0;     // 0: no limit
+    std::string sensors;      // comma-separated names; empty: all eight
+    std::string csv;          // file, "-" for standard output, empty for a table
+    bool force = false;       // replace an existing file (when monitoring ends)
+    bool append = false;      // add rows to an existing file
 };
 int MonitorCommand(const std::string& port, const MonitorOptions& options);
 
 // The sensor names --sensors takes, in MON field order.
 const std::vector<std::string>& SensorNames();
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

@@ -2,7 +2,7 @@
 
 #include "ctl/interrupt.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 // A lock-free atomic may be set from a signal handler.
@@ -22,4 +22,4 @@ void StopOnInterrupt(std::atomic<bool>& stop) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

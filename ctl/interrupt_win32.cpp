@@ -2,7 +2,7 @@
 
 #include "ctl/interrupt.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 std::atomic<bool>* g_stop = nullptr;
@@ -36,4 +36,4 @@ void StopOnInterrupt(std::atomic<bool>& stop) {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/acknowledged.h"
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "link/app_message.h"
@@ -14,14 +15,14 @@
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
-// Every one of these ignores the reply's content, as the dialog's buttons
-// do; a reply that did not come still shows as a message.
-int Finished(std::string_view what) {
-    if (HaveMessages()) return Fail(kNoAnswer, what);
-    return kOk;
+// The dialog's buttons ignore the reply; a script must learn that the unit
+// refused, so every one of these checks it.
+int Acknowledge(std::string_view payload) {
+    const Acknowledged answer = SendAcknowledged(payload, kOneShotReplyStore);
+    return answer.ok ? kOk : Fail(kNoAnswer, answer.failure);
 }
 
 int HexDigit(char c) {
@@ -53,20 +54,23 @@ std::optional<std::string> Unescape(std::string_view text) {
 
 }  // namespace
 
-int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value) {
+int ThrottleCommand(const std::string& port, const std::string& position,
+                    const std::string& value) {
     if (position == "return") {
         if (!value.empty()) return Fail(kBadInput, "throttle return takes no value");
         if (!OpenPort(port)) return kNoPort;
-        SendThrottleReturn();
-        return Finished("\"tf\"");
+        return Acknowledge(kThrottleReturn);
     }
-    const std::pair<const char*, const char*> positions[] = {
-        {"closed", "throttle_closed_us"}, {"idle", "throttle_idle_us"}, {"open", "throttle_open_us"}};
+    const std::pair<const char*, const char*> positions[] = {{"closed", "throttle_closed_us"},
+                                                             {"idle", "throttle_idle_us"},
+                                                             {"open", "throttle_open_us"}};
     const SettingKey* key = nullptr;
     for (const auto& [name, keyName] : positions) {
         if (position == name) key = FindSettingKey(keyName);
     }
-    if (!key) return Fail(kBadInput, "throttle takes closed, idle, open or return, not \"" + position + "\"");
+    if (!key)
+        return Fail(kBadInput, "throttle takes closed, idle, open or return, not \"" +
+                                   EscapedText(position) + "\"");
     if (value.empty()) return Fail(kBadInput, "throttle " + position + " needs a value in us");
     SettingValue wanted;
     wanted.items.push_back(value);
@@ -78,32 +82,37 @@ int ThrottleCommand(const std::string& port, const std::string& position, const 
     const PlannedWrite write = PlanLiveValue(dlg, *key->value);
     if (!write.refusal.empty()) return Fail(kBadInput, write.refusal);
     if (!OpenPort(port)) return kNoPort;
-    SendLiveValue(dlg, *key->value);
-    return Finished("\"" + write.payload + "\"");
+    const Acknowledged answer = SendAcknowledged(write.payload, write.replyStore);
+    return answer.ok ? kOk : Fail(kNoAnswer, answer.failure);
 }
 
-int InitCommand(const std::string& port) {
+int InitCommand(const std::string& port, bool noBackup) {
     if (!OpenPort(port)) return kNoPort;
-    bool asked = false;
-    bool confirmed = false;
-    SetAppConfirmHandler([&](std::string_view question) {
-        asked = true;
-        confirmed = Confirm(question);
-        return confirmed;
-    });
-    MemoryDialog dlg;
-    InitializeSettings(dlg);
-    if (asked && !confirmed) {
+    if (!Confirm(kInitializeQuestion)) {
         std::fprintf(stderr, "zn84ctl: nothing was sent\n");
         return kOk;
     }
-    return Finished("\"" + std::string(kInitializeSettings) + "\"");
+    // The settings the factory ones replace go into a file first.
+    std::string undo;
+    if (!noBackup) {
+        MemoryDialog before;
+        if (!ReadUnit(before)) return kNoAnswer;
+        int status = kOk;
+        const std::string saved = SaveAutomaticBackup(before, "initialising", status);
+        if (saved.empty()) return status;
+        undo = "; to put them back: zn84ctl restore " + saved + " --port " + port;
+    }
+    Progress("initialising (ppi9417)");
+    if (const int status = Acknowledge(kInitializeSettings)) return status;
+    MemoryDialog dlg;
+    if (!ReadUnit(dlg)) return kNoAnswer;
+    std::printf("restored the factory settings of %s%s\n", UnitName(dlg).c_str(), undo.c_str());
+    return kOk;
 }
 
 int BuzzOffCommand(const std::string& port) {
     if (!OpenPort(port)) return kNoPort;
-    BuzzOff();
-    return Finished("\"" + std::string(kBuzzerOff) + "\"");
+    return Acknowledge(kBuzzerOff);
 }
 
 int SendCommandLine(const std::string& port, const std::string& payloadText) {
@@ -117,9 +126,9 @@ int SendCommandLine(const std::string& port, const std::string& payloadText) {
         SendCommand(*payload) == -1 ? -1 : ReceiveReply(store.data(), kStore, badCheck);
     if (result == -1 && HaveMessages()) return Fail(kNoAnswer, "no reply");
     // A reply that failed its check byte was still stored up to its NUL.
-    const std::size_t length =
-        badCheck ? strnlen(reinterpret_cast<const char*>(store.data()), kStore)
-                 : (result < 0 ? 0 : static_cast<std::size_t>(result) + 1);
+    const std::size_t length = badCheck
+                                   ? strnlen(reinterpret_cast<const char*>(store.data()), kStore)
+                                   : (result < 0 ? 0 : static_cast<std::size_t>(result) + 1);
     const std::string reply(reinterpret_cast<const char*>(store.data()), length);
     std::string shown;
     std::string hex;
@@ -139,4 +148,4 @@ int SendCommandLine(const std::string& port, const std::string& payloadText) {
     return badCheck ? kNoAnswer : kOk;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

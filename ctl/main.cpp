@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ constexpr const char* kExitStatuses =
     "Exit status: 0 success; 1 differences found (diff); 2 bad usage or a bad\n"
     "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
     "controller did not answer or answered wrongly; 5 the unit does not hold\n"
-    "what was written (restore, write).\n"
+    "what was written (restore, write); 6 a local file could not be read or\n"
+    "written (the file that was there is left as it was).\n"
     "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
     "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
 
@@ -30,18 +32,35 @@ int main(int argc, char** argv) {
     // mid-row: the same set-up as the dialog's.
     platform::SetUpProcessSignals();
 
-    CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.", "zn84ctl"};
+    CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.",
+                 "zn84ctl"};
     app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
     app.footer(kExitStatuses);
     app.require_subcommand(1);
 
+    // --port and --quiet are taken before the command as well as after it.
     std::string port;
+    bool quiet = false;
+    app.add_option("--port", port, "serial port of the controller");
+    app.add_flag("--quiet,-q", quiet, "no progress on standard error");
+    std::vector<CLI::App*> needPort;
     auto withPort = [&](CLI::App* cmd) {
-        cmd->add_option("--port", port, "serial port of the controller")->required();
+        cmd->add_option("--port", port, "serial port of the controller (required)");
+        cmd->add_flag("--quiet,-q", quiet, "no progress on standard error");
+        needPort.push_back(cmd);
         return cmd;
     };
 
-    auto* ports = app.add_subcommand("ports", "list the serial ports present: path, description, stable name");
+    auto* ports = app.add_subcommand(
+        "ports",
+        "list the serial ports present: path, description, stable name (as the dialog's list)");
+    bool probe = false;
+    std::vector<std::string> only;
+    ports->add_flag(
+        "--probe", probe,
+        "ask every port at once which unit is on it: model, firmware and serial number, or "
+        "\"no answer\". Sends only the read-only identification commands (mr, vr, opidsnread1)");
+    ports->add_option("--only", only, "look at these ports only (e.g. a simulator's /dev/pts/N)");
 
     auto* info = withPort(app.add_subcommand(
         "info", "identification, firmware, serial number, interface and the four totals"));
@@ -55,8 +74,16 @@ int main(int argc, char** argv) {
     bool force = false;
     auto* backup = withPort(app.add_subcommand(
         "backup", "read every setting into FILE, with the unit's identification and the time"));
-    backup->add_option("FILE", file, "settings file to write")->required();
-    backup->add_flag("--force", force, "overwrite FILE if it exists");
+    auto* backupFile = backup->add_option("FILE", file, "settings file to write");
+    backup->add_flag("--force", force,
+                     "overwrite FILE if it exists (it stays as it was if the write fails)");
+    std::string allFolder;
+    auto* all = backup
+                    ->add_option("--all", allFolder,
+                                 "back up every unit that ports --probe finds, at once, each into "
+                                 "DIR/SERIAL-DATE-TIME.toml; the exit status is the worst one")
+                    ->excludes(backupFile);
+    backup->add_option("--only", only, "with --all: look at these ports only")->needs(all);
 
     auto* diff = withPort(app.add_subcommand(
         "diff", "print each setting where FILE and the unit differ; exit 1 when any does"));
@@ -69,77 +96,131 @@ int main(int argc, char** argv) {
         "every setting; a file with any error sends nothing"));
     restore->add_option("FILE", file, "settings file")->required();
     restore->add_flag("--yes,-y", yes, "do not ask before writing");
+    bool noBackup = false;
+    restore->add_flag("--no-backup", noBackup,
+                      "do not save the unit's current settings first (by default they go to "
+                      "~/.local/state/zn84ctl/SERIAL-TIME.toml)");
 
     std::vector<std::string> assignments;
     bool store = false;
     auto* write = withPort(app.add_subcommand(
         "write", "write the named settings, checked as for restore, then read back and verify"));
-    write->add_option("KEY=VALUE", assignments, "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
+    write
+        ->add_option("KEY=VALUE", assignments,
+                     "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
         ->required();
     write->add_flag("--store", store, "also store the settings in the unit (ppw9417)");
 
     std::string position;
     std::string value;
-    auto* throttle = withPort(app.add_subcommand(
-        "throttle", "move the throttle to a position at once (closed|idle|open VALUE), or hand it back (return)"));
+    auto* throttle =
+        withPort(app.add_subcommand("throttle",
+                                    "move the throttle to a position at once (closed|idle|open "
+                                    "VALUE), or hand it back (return)"));
     throttle->add_option("POSITION", position, "closed, idle, open or return")
         ->required()
         ->check(CLI::IsMember({"closed", "idle", "open", "return"}));
     throttle->add_option("VALUE", value, "servo position in us");
 
-    auto* init = withPort(app.add_subcommand(
-        "init", "restore the controller's factory settings (asks first)"));
+    auto* init = withPort(
+        app.add_subcommand("init", "restore the controller's factory settings (asks first)"));
     init->add_flag("--yes,-y", yes, "do not ask");
+    init->add_flag("--no-backup", noBackup, "do not save the unit's current settings first");
 
     auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
 
     std::string payload;
-    auto* send = withPort(app.add_subcommand(
-        "send", "one raw exchange: print the reply payload, its bytes in hex and whether its check byte is right"));
-    send->add_option("PAYLOAD", payload, "command payload; \\xNN for any byte, \\\\ for a backslash")
+    auto* send = withPort(app.add_subcommand("send",
+                                             "one raw exchange: print the reply payload, its bytes "
+                                             "in hex and whether its check byte is right"));
+    send->add_option("PAYLOAD", payload,
+                     "command payload; \\xNN for any byte, \\\\ for a backslash")
         ->required();
 
-    zn84::ctl::MonitorOptions monitorOptions;
+    zn84::cli::MonitorOptions monitorOptions;
     auto* monitor = withPort(app.add_subcommand(
-        "monitor", "sample the 25 live values (MON) and print each sample as a table row or as CSV; "
-                   "Ctrl+C ends it"));
+        "monitor",
+        "sample the 25 live values (MON) and print each sample as a table row or as CSV; "
+        "Ctrl+C ends it"));
     monitor
         ->add_option("--interval", monitorOptions.intervalMs,
                      "ms between samples, default 500, at least " +
-                         std::to_string(zn84::ctl::kMinMonitorIntervalMs) +
+                         std::to_string(zn84::cli::kMinMonitorIntervalMs) +
                          " (one MON exchange takes about 70 ms on the line)")
-        ->check(CLI::Range(zn84::ctl::kMinMonitorIntervalMs, 3600000u));
+        ->check(CLI::Range(zn84::cli::kMinMonitorIntervalMs, 3600000u));
     auto* count = monitor->add_option("--count", monitorOptions.count, "stop after N samples")
                       ->check(CLI::PositiveNumber);
     monitor->add_option("--duration", monitorOptions.durationS, "stop after S seconds")
         ->check(CLI::PositiveNumber)
         ->excludes(count);
     std::string sensorHelp = "comma-separated sensors to include (default all):";
-    for (const auto& name : zn84::ctl::SensorNames()) sensorHelp += " " + name;
+    for (const auto& name : zn84::cli::SensorNames()) sensorHelp += " " + name;
     monitor->add_option("--sensors", monitorOptions.sensors, sensorHelp);
-    monitor->add_option("--csv", monitorOptions.csv, "write CSV to FILE, or to standard output with -");
+    auto* csv = monitor->add_option(
+        "--csv", monitorOptions.csv,
+        "write CSV to FILE, or to standard output with -; an existing FILE needs "
+        "--force or --append");
+    monitor
+        ->add_flag("--force", monitorOptions.force,
+                   "replace an existing FILE; it stays as it was until monitoring ends well")
+        ->needs(csv);
+    monitor
+        ->add_flag("--append", monitorOptions.append,
+                   "add rows to an existing FILE (no second header)")
+        ->needs(csv);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int shown = app.exit(e);
-        return shown == 0 ? 0 : zn84::ctl::kBadInput;
+        return shown == 0 ? 0 : zn84::cli::kBadInput;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zn84ctl: %s\n", e.what());
+        return zn84::cli::kBadInput;
     }
 
-    zn84::ctl::StartSession(yes);
-    int status = zn84::ctl::kOk;
-    if (*ports) status = zn84::ctl::PortsCommand();
-    if (*info) status = zn84::ctl::InfoCommand(port);
-    if (*read) status = zn84::ctl::ReadCommand(port, format == "json");
-    if (*backup) status = zn84::ctl::BackupCommand(port, file, force);
-    if (*diff) status = zn84::ctl::DiffCommand(port, file);
-    if (*restore) status = zn84::ctl::RestoreCommand(port, file);
-    if (*write) status = zn84::ctl::WriteCommand(port, assignments, store);
-    if (*throttle) status = zn84::ctl::ThrottleCommand(port, position, value);
-    if (*init) status = zn84::ctl::InitCommand(port);
-    if (*buzzOff) status = zn84::ctl::BuzzOffCommand(port);
-    if (*send) status = zn84::ctl::SendCommandLine(port, payload);
-    if (*monitor) status = zn84::ctl::MonitorCommand(port, monitorOptions);
-    zn84::ctl::FlushMessages();
+    if (backup->parsed() && file.empty() && allFolder.empty()) {
+        std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
+        return zn84::cli::kBadInput;
+    }
+    for (CLI::App* cmd : needPort) {
+        if (cmd == backup && !allFolder.empty()) continue;
+        if (cmd->parsed() && port.empty()) {
+            std::fprintf(stderr, "zn84ctl %s: --port is required (zn84ctl ports lists the ports)\n",
+                         cmd->get_name().c_str());
+            return zn84::cli::kBadInput;
+        }
+    }
+    zn84::cli::StartSession(yes);
+    zn84::cli::SetQuiet(quiet);
+    auto run = [&]() -> int {
+        if (*ports) return zn84::cli::PortsCommand(probe, only);
+        if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
+        if (*info) return zn84::cli::InfoCommand(port);
+        if (*read) return zn84::cli::ReadCommand(port, format == "json");
+        if (*backup) return zn84::cli::BackupCommand(port, file, force);
+        if (*diff) return zn84::cli::DiffCommand(port, file);
+        if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup);
+        if (*write) return zn84::cli::WriteCommand(port, assignments, store);
+        if (*throttle) return zn84::cli::ThrottleCommand(port, position, value);
+        if (*init) return zn84::cli::InitCommand(port, noBackup);
+        if (*buzzOff) return zn84::cli::BuzzOffCommand(port);
+        if (*send) return zn84::cli::SendCommandLine(port, payload);
+        if (*monitor) return zn84::cli::MonitorCommand(port, monitorOptions);
+        return zn84::cli::kOk;
+    };
+    // Whatever goes wrong inside a command ends in a message and a status,
+    // never in an abort that leaves a script guessing.
+    int status = zn84::cli::kNoAnswer;
+    try {
+        status = run();
+    } catch (const std::exception& e) {
+        zn84::cli::FlushMessages();
+        std::fprintf(stderr, "zn84ctl: internal error: %s\n", e.what());
+    } catch (...) {
+        zn84::cli::FlushMessages();
+        std::fprintf(stderr, "zn84ctl: internal error\n");
+    }
+    zn84::cli::FlushMessages();
     return status;
 }

@@ -1,5 +1,5 @@
 // monitor: "MON" at a steady interval, each sample decoded by the core's
-// record decoder and printed as a table row or a CSV row.
+// record decoder and written as a table row or a CSV row.
 #include <time.h>
 
 #include <algorithm>
@@ -18,21 +18,17 @@
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
+#include "monitor/monitor_csv_writer.h"
 #include "monitor/monitor_poll.h"
 #include "monitor/monitor_record.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 constexpr std::size_t kFirstSensor = 13;  // field 14, 0-based
 constexpr int kFailuresToStop = 5;
-
-// Names for the four fields the dialog shows in boxes of their own, whose
-// captions are labels beside them.
-constexpr std::array<std::string_view, 4> kSummaryLabels = {
-    "Generated electricity", "Power consumption", "Total operation time", "Total fuel consumption"};
-constexpr std::array<std::string_view, 4> kSummaryUnits = {"W", "W", "h:m:s", "ml"};
 
 // Short names for the table's columns, in field order.
 constexpr std::array<std::string_view, kMonitorFieldCount> kColumns = {
@@ -43,70 +39,103 @@ constexpr std::array<std::string_view, kMonitorFieldCount> kColumns = {
 
 std::atomic<bool> g_stop{false};
 
-// The units in the record table are Latin-1 bytes for the dialog; here they
-// are UTF-8 text.
-std::string Utf8(std::string_view latin1) {
-    std::string out;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+std::string TableRow(const std::vector<std::string>& cells,
+                     const std::vector<std::size_t>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::size_t width =
+            i == 0 ? 12 : std::max<std::size_t>(kColumns[fields[i - 1]].size(), 7);
+        line += (i ? " " : "") +
+                std::string(width > cells[i].size() ? width - cells[i].size() : 0, ' ') + cells[i];
+    }
+    return line + "\n";
+}
+
+// Where the rows go. Standard output, or a file: a new one written in
+// place (a row written is a row kept), one appended to, or, with --force
+// over an existing one, a temporary file beside it that replaces it only at
+// the end, so that a failure leaves the old log as it was. On a failed
+// write the file is cut back to its last whole row.
+class Output {
+  public:
+    // Empty on success, else why the file cannot be used (with the status).
+    std::string Open(const MonitorOptions& options, int& status) {
+        status = kBadInput;
+        path_ = options.csv;
+        if (path_.empty() || path_ == "-") return {};
+        if (options.force && options.append) return "give --force or --append, not both";
+        const bool exists = platform::FileExists(path_);
+        if (exists && !options.force && !options.append) {
+            return path_ + " exists; give --force to replace it or --append to add to it";
         }
-    }
-    return out;
-}
-
-std::string Header(std::size_t i) {
-    const MonitorField& field = kMonitorFields[i];
-    if (field.label.empty()) {
-        const std::size_t k = i - (kMonitorFieldCount - kSummaryLabels.size());
-        return std::string(kSummaryLabels[k]) + " [" + std::string(kSummaryUnits[k]) + "]";
-    }
-    std::string_view unit = field.suffix;
-    while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
-    return std::string(field.label) + " [" + (unit.empty() ? std::string("h:m:s") : Utf8(unit)) + "]";
-}
-
-// The value as the dialog writes it, without its padding; times lose their
-// inner blanks so that a spreadsheet reads them as times.
-std::string Value(const MonitorRecord& record, std::size_t i) {
-    std::string out;
-    for (char c : MonitorValueText(record, i)) {
-        if (c != ' ') out += c;
-    }
-    return out;
-}
-
-std::string Csv(const std::string& field) {
-    if (field.find_first_of(",\"\n") == std::string::npos) return field;
-    std::string quoted = "\"";
-    for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-struct Output {
-    std::FILE* file = stdout;
-    bool csv = false;
-    std::vector<std::size_t> fields;  // which of the 25, in order
-
-    bool Row(const std::vector<std::string>& cells) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (csv) {
-                line += (i ? "," : "") + Csv(cells[i]);
-            } else {
-                const std::size_t width = i == 0 ? 12 : std::max<std::size_t>(kColumns[fields[i - 1]].size(), 7);
-                line += (i ? " " : "") + std::string(width > cells[i].size() ? width - cells[i].size() : 0, ' ') +
-                        cells[i];
+        std::string target = path_;
+        if (exists && options.force) {
+            std::string error;
+            temp_ = platform::CreateTempBeside(path_, error);
+            if (temp_.empty()) {
+                status = kFileError;
+                return path_ + ": " + error;
             }
+            target = temp_;
         }
-        line += csv ? "\r\n" : "\n";
-        // Each row goes to the system at once: a row printed is a row kept,
-        // whatever ends the process afterwards.
-        return std::fputs(line.c_str(), file) >= 0 && std::fflush(file) == 0;
+        const platform::OpenedFile opened = platform::OpenForAppend(target);
+        if (!opened.error.empty()) {
+            status = kFileError;
+            return path_ + ": " + opened.error;
+        }
+        file_ = opened.handle;
+        whole_ = opened.size;
+        return {};
     }
+
+    // A header goes only into an empty file: an appended run adds rows.
+    bool WantsHeader() const { return file_ == platform::kInvalidFile || whole_ == 0; }
+
+    // False when the row could not be written; Error() says why.
+    bool Write(const std::string& row) {
+        if (file_ == platform::kInvalidFile) {
+            // Each row goes to the system at once: a row printed is a row
+            // kept, whatever ends the process afterwards.
+            if (std::fputs(row.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+            readerGone_ = errno == EPIPE;
+            error_ = std::string("standard output: ") + std::strerror(errno);
+            return false;
+        }
+        const std::string why = platform::WriteBytes(file_, row);
+        if (why.empty()) {
+            whole_ += row.size();
+            return true;
+        }
+        platform::TruncateFile(file_, whole_);
+        error_ = path_ + ": " + why;
+        return false;
+    }
+
+    // Nobody reads standard output any more (zn84ctl monitor | head): not
+    // an error.
+    bool ReaderGone() const { return readerGone_; }
+    const std::string& Error() const { return error_; }
+
+    // Ends the file; a temporary one replaces the target now when all went
+    // well, and is kept with its rows otherwise. Empty on success.
+    std::string Close(bool failed) {
+        if (file_ == platform::kInvalidFile) return {};
+        platform::CloseFile(file_);
+        file_ = platform::kInvalidFile;
+        if (temp_.empty()) return {};
+        if (failed) return path_ + " is unchanged; the rows taken are in " + temp_;
+        const std::string error = platform::RenameOver(temp_, path_, platform::Replace::kAlways);
+        return error.empty() ? std::string()
+                             : path_ + ": " + error + "; the rows taken are in " + temp_;
+    }
+
+  private:
+    std::string path_;
+    std::string temp_;
+    platform::FileHandle file_ = platform::kInvalidFile;
+    std::uint64_t whole_ = 0;
+    bool readerGone_ = false;
+    std::string error_;
 };
 
 bool WaitUntil(std::uint32_t start, std::uint32_t dueMs) {
@@ -118,17 +147,102 @@ bool WaitUntil(std::uint32_t start, std::uint32_t dueMs) {
     }
 }
 
+constexpr int kStopQuietly = -1;
+
+// kOk, or the status that ends monitoring (kStopQuietly: the reader left).
+int WriteRow(Output& out, const std::string& row) {
+    if (out.Write(row)) return kOk;
+    if (out.ReaderGone()) return kStopQuietly;
+    std::fprintf(stderr, "zn84ctl: monitoring stopped: %s\n", out.Error().c_str());
+    return kFileError;
+}
+
+int Monitor(const std::string& port, const MonitorOptions& options,
+            const std::vector<std::size_t>& fields, Output& out) {
+    const bool csv = !options.csv.empty();
+    if (!OpenPort(port)) return kNoPort;
+
+    StopOnInterrupt(g_stop);
+
+    if (out.WantsHeader()) {
+        std::vector<std::string> cells = {"time"};
+        for (std::size_t i : fields) cells.emplace_back(kColumns[i]);
+        if (const int s = WriteRow(out, csv ? MonitorCsvHeader(fields) : TableRow(cells, fields))) {
+            return s == kStopQuietly ? kOk : s;
+        }
+    }
+
+    const std::uint32_t start = platform::MilliClock();
+    std::uint64_t samples = 0;
+    int failures = 0;
+    std::uint32_t due = 0;
+    std::vector<std::uint8_t> store(kMonitorReplyStore);
+    while (!g_stop) {
+        bool badCheck = false;
+        const std::int16_t got =
+            ExchangeRepeatingBadCheck("MON", store.data(), kMonitorReplyStore, badCheck);
+        const std::string when = Timestamp();
+        const std::string_view payload(
+            reinterpret_cast<const char*>(store.data()),
+            strnlen(reinterpret_cast<const char*>(store.data()), kMonitorReplyStore));
+        const MonitorRecord record = DecodeMonitorReply(payload);
+        if (got == -1 || badCheck || !record.complete) {
+            std::string why = badCheck    ? "the reply failed its check byte twice"
+                              : got == -1 ? "no reply"
+                                          : "the reply was too short";
+            const auto messages = TakeMessages();
+            for (const auto& m : messages) why += "; " + m;
+            std::fprintf(stderr, "zn84ctl: %s: MON: %s\n", when.c_str(), why.c_str());
+            ++failures;
+            if (CommPortHasGone()) {
+                std::fprintf(stderr, "zn84ctl: monitoring stopped: the port has gone\n");
+                return kNoAnswer;
+            }
+            if (failures >= kFailuresToStop) {
+                std::fprintf(stderr,
+                             "zn84ctl: monitoring stopped after %d failed samples in a row\n",
+                             failures);
+                return kNoAnswer;
+            }
+        } else {
+            failures = 0;
+            std::string row;
+            if (csv) {
+                row = MonitorCsvRow(when, record, fields);
+            } else {
+                std::vector<std::string> cells = {when.substr(11, 12)};
+                for (std::size_t i : fields) cells.push_back(MonitorCsvValue(record, i));
+                row = TableRow(cells, fields);
+            }
+            if (const int s = WriteRow(out, row)) return s == kStopQuietly ? kOk : s;
+            ++samples;
+        }
+        if (options.count != 0 && samples >= options.count) break;
+        // A sample that took longer than the interval is not made up for:
+        // the next one goes out at the next whole interval.
+        const std::uint32_t now = platform::MilliClock() - start;
+        due += options.intervalMs;
+        if (due < now)
+            due += (now - due) / options.intervalMs * options.intervalMs + options.intervalMs;
+        if (options.durationS > 0 && due >= options.durationS * 1000.0) break;
+        if (!WaitUntil(start, due)) break;
+    }
+    return kOk;
+}
+
 }  // namespace
 
 const std::vector<std::string>& SensorNames() {
-    static const std::vector<std::string> names = {"current1", "current2", "current3",    "current4",
-                                                   "voltage1", "voltage2", "fuel_level1", "fuel_level2"};
+    static const std::vector<std::string> names = {"current1",    "current2",   "current3",
+                                                   "current4",    "voltage1",   "voltage2",
+                                                   "fuel_level1", "fuel_level2"};
     return names;
 }
 
 int MonitorCommand(const std::string& port, const MonitorOptions& options) {
     if (options.intervalMs < kMinMonitorIntervalMs) {
-        return Fail(kBadInput, "--interval is " + std::to_string(kMinMonitorIntervalMs) + " ms at least");
+        return Fail(kBadInput,
+                    "--interval is " + std::to_string(kMinMonitorIntervalMs) + " ms at least");
     }
     std::bitset<kSensorCount> sensors;
     if (options.sensors.empty()) {
@@ -141,77 +255,28 @@ int MonitorCommand(const std::string& port, const MonitorOptions& options) {
             rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
             const auto& names = SensorNames();
             const auto it = std::find(names.begin(), names.end(), name);
-            if (it == names.end()) return Fail(kBadInput, "--sensors: unknown sensor \"" + name + "\"");
+            if (it == names.end())
+                return Fail(kBadInput, "--sensors: unknown sensor \"" + name + "\"");
             sensors.set(static_cast<std::size_t>(it - names.begin()));
         }
     }
 
-    Output out;
-    out.csv = !options.csv.empty();
+    std::vector<std::size_t> fields;  // which of the 25, in order
     for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
         const bool sensor = i >= kFirstSensor && i < kFirstSensor + kSensorCount;
-        if (!sensor || sensors.test(i - kFirstSensor)) out.fields.push_back(i);
+        if (!sensor || sensors.test(i - kFirstSensor)) fields.push_back(i);
     }
-    if (out.csv && options.csv != "-") {
-        out.file = std::fopen(options.csv.c_str(), "w");
-        if (!out.file) return Fail(kBadInput, options.csv + ": " + std::strerror(errno));
+    Output out;
+    int openStatus = kOk;
+    if (const std::string problem = out.Open(options, openStatus); !problem.empty()) {
+        return Fail(openStatus, problem);
     }
-    struct Closer {
-        std::FILE* f;
-        ~Closer() {
-            if (f != stdout) std::fclose(f);
-        }
-    } closer{out.file};
-
-    if (!OpenPort(port)) return kNoPort;
-
-    StopOnInterrupt(g_stop);
-
-    std::vector<std::string> cells = {"time"};
-    for (std::size_t i : out.fields) cells.push_back(out.csv ? Header(i) : std::string(kColumns[i]));
-    if (!out.Row(cells)) return kOk;
-
-    const std::uint32_t start = platform::MilliClock();
-    std::uint64_t samples = 0;
-    int failures = 0;
-    std::uint32_t due = 0;
-    std::vector<std::uint8_t> store(kMonitorReplyStore);
-    while (!g_stop) {
-        bool badCheck = false;
-        const std::int16_t got =
-            ExchangeRepeatingBadCheck("MON", store.data(), kMonitorReplyStore, badCheck);
-        const std::string when = Timestamp();
-        const std::string_view payload(reinterpret_cast<const char*>(store.data()),
-                                       strnlen(reinterpret_cast<const char*>(store.data()), kMonitorReplyStore));
-        const MonitorRecord record = DecodeMonitorReply(payload);
-        if (got == -1 || badCheck || !record.complete) {
-            std::string why = badCheck ? "the reply failed its check byte twice"
-                              : got == -1 ? "no reply"
-                                          : "the reply was too short";
-            const auto messages = TakeMessages();
-            for (const auto& m : messages) why += "; " + m;
-            std::fprintf(stderr, "zn84ctl: %s: MON: %s\n", when.c_str(), why.c_str());
-            if (CommPortHasGone() || ++failures >= kFailuresToStop) {
-                std::fprintf(stderr, "zn84ctl: monitoring stopped after %d failed samples in a row\n", failures);
-                return kNoAnswer;
-            }
-        } else {
-            failures = 0;
-            cells.assign(1, out.csv ? when : when.substr(11, 12));
-            for (std::size_t i : out.fields) cells.push_back(Value(record, i));
-            if (!out.Row(cells)) return kOk;  // nobody reads any more
-            ++samples;
-        }
-        if (options.count != 0 && samples >= options.count) break;
-        // A sample that took longer than the interval is not made up for:
-        // the next one goes out at the next whole interval.
-        const std::uint32_t now = platform::MilliClock() - start;
-        due += options.intervalMs;
-        if (due < now) due += (now - due) / options.intervalMs * options.intervalMs + options.intervalMs;
-        if (options.durationS > 0 && due >= options.durationS * 1000.0) break;
-        if (!WaitUntil(start, due)) break;
+    const int status = Monitor(port, options, fields, out);
+    if (const std::string closing = out.Close(status == kFileError); !closing.empty()) {
+        std::fprintf(stderr, "zn84ctl: %s\n", closing.c_str());
+        return kFileError;
     }
-    return kOk;
+    return status;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

@@ -1,6 +1,6 @@
 #include "ctl/open_failure_text.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 using platform::PortFault;
@@ -60,4 +60,4 @@ std::string OpenFailureText(const OpenFailure& failure) {
     return text;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

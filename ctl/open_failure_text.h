@@ -7,8 +7,8 @@
 
 #include "link/comm_port.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
 std::string OpenFailureText(const OpenFailure& failure);
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

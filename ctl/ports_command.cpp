@@ -1,113 +1,110 @@
-// The serial ports present, from the kernel's view in /sys: what Qt's port
-// list shows in the dialog, without Qt.
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// ports: the serial ports present, from the same list the dialog's port box
+// shows, with the same notes; with --probe, which unit is on each. backup
+// --all: a backup of every unit found, all at once.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "link/port_items.h"
+#include "link/port_probe.h"
+#include "platform/child_process.h"
+#include "platform/port_list.h"
+#include "settings/settings_file.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
-std::vector<std::string> List(const std::string& folder) {
+// The ports to look at: those given, or every one present.
+std::vector<platform::PresentPort> PortsToList(const std::vector<std::string>& only) {
+    const auto present = PortsInOrder(platform::PresentSerialPorts());
+    if (only.empty()) return present;
+    std::vector<platform::PresentPort> ports;
+    for (const std::string& name : only) {
+        const auto it =
+            std::find_if(present.begin(), present.end(),
+                         [&](const platform::PresentPort& p) { return p.device == name; });
+        platform::PresentPort port = it != present.end() ? *it : platform::PresentPort{};
+        port.device = name;
+        ports.push_back(port);
+    }
+    return ports;
+}
+
+std::vector<ProbeResult> Probe(const std::vector<platform::PresentPort>& ports) {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string FirstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-std::string RealPath(const std::string& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
-}
-
-// The USB device above a tty holds the product, maker and serial number.
-std::string UsbDescription(const std::string& ttyDevice) {
-    std::string dir = RealPath(ttyDevice);
-    for (int up = 0; up < 4 && !dir.empty(); ++up) {
-        struct stat st {};
-        if (::stat((dir + "/idVendor").c_str(), &st) == 0) {
-            std::string text;
-            for (const char* f : {"product", "manufacturer", "serial"}) {
-                const std::string part = FirstLine(dir + "/" + f);
-                if (part.empty()) continue;
-                if (!text.empty()) text += ", ";
-                text += part;
-            }
-            return text;
-        }
-        dir = dir.substr(0, dir.rfind('/'));
-    }
-    return {};
-}
-
-// An on-board port the kernel lists but that has no UART behind it reports
-// type 0 (PORT_UNKNOWN); opening it fails, so it is not offered.
-bool IsPresent(const std::string& name, const std::string& sysDir) {
-    if (name.rfind("ttyS", 0) != 0) return true;
-    const std::string type = FirstLine(sysDir + "/type");
-    return !type.empty() && type != "0";
-}
-
-bool NumberedBefore(const std::string& a, const std::string& b) {
-    const auto split = [](const std::string& s) {
-        std::size_t i = s.size();
-        while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') --i;
-        return std::pair(s.substr(0, i), i < s.size() ? std::stoull(s.substr(i)) : 0ULL);
-    };
-    return split(a) < split(b);
+    for (const auto& p : ports) names.push_back(p.device);
+    return ProbeUnits(names);
 }
 
 }  // namespace
 
-int PortsCommand() {
-    std::vector<std::string> names;
-    for (const std::string& name : List("/sys/class/tty")) {
-        const std::string sysDir = "/sys/class/tty/" + name;
-        struct stat st {};
-        if (::stat((sysDir + "/device").c_str(), &st) != 0) continue;  // virtual terminals, ptys
-        if (IsPresent(name, sysDir)) names.push_back(name);
+int PortsCommand(bool probe, const std::vector<std::string>& only) {
+    const auto ports = PortsToList(only);
+    if (!probe) {
+        for (const platform::PresentPort& port : ports) {
+            std::printf("%s\t%s\t%s\n", EscapedText(port.device).c_str(),
+                        EscapedText(PortNote(port)).c_str(), EscapedText(port.stableName).c_str());
+        }
+        return kOk;
     }
-    std::sort(names.begin(), names.end(), NumberedBefore);
-
-    const std::string byId = "/dev/serial/by-id";
-    for (const std::string& name : names) {
-        const std::string path = "/dev/" + name;
-        std::string stable;
-        for (const std::string& link : List(byId)) {
-            if (RealPath(byId + "/" + link) == path) stable = byId + "/" + link;
-        }
-        std::string description = UsbDescription("/sys/class/tty/" + name + "/device");
-        if (description.empty()) {
-            // No USB descriptors: the driver's name at least tells the kind.
-            const std::string driver = RealPath("/sys/class/tty/" + name + "/device/driver");
-            if (!driver.empty()) description = "driver " + driver.substr(driver.rfind('/') + 1);
-        }
-        std::printf("%s\t%s\t%s\n", path.c_str(), description.c_str(), stable.c_str());
+    const auto results = Probe(ports);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const ProbeResult& r = results[i];
+        const std::string unit =
+            r.answered ? EscapedText(r.identification) + "\tserial " + EscapedText(r.serialNumber)
+                       : r.failure;
+        std::printf("%s\t%s\t%s\n", EscapedText(ports[i].device).c_str(),
+                    EscapedText(PortNote(ports[i])).c_str(), unit.c_str());
     }
     return kOk;
 }
 
-}  // namespace zn84::ctl
+int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only) {
+    const auto ports = PortsToList(only);
+    const auto results = Probe(ports);
+    const std::string self = platform::ExecutablePath();
+    // Serial number and time, so that a second run never meets a file of
+    // the first: "00412783-20261213-044102.toml".
+    std::string stamp = Timestamp().substr(0, 19);
+    std::replace(stamp.begin(), stamp.end(), 'T', '-');
+    stamp.erase(std::remove(stamp.begin(), stamp.end(), ':'), stamp.end());
+    stamp.erase(4, 1);
+    stamp.erase(6, 1);
+
+    struct Running {
+        std::intptr_t child;
+        std::string port;
+    };
+    std::vector<Running> running;
+    int worst = kOk;
+    for (const ProbeResult& r : results) {
+        if (!r.answered) continue;
+        std::string serial = r.serialNumber.empty() ? std::string("unknown") : r.serialNumber;
+        for (char& c : serial) {
+            const bool plain =
+                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            if (!plain) c = '_';
+        }
+        const std::string file = folder + "/" + serial + "-" + stamp + ".toml";
+        // The link serves one port per process: each unit gets a zn84ctl
+        // of its own.
+        const std::intptr_t child =
+            platform::StartChild(self, {"backup", file, "--port", r.port, "--quiet"});
+        if (child < 0) {
+            std::fprintf(stderr, "zn84ctl: %s: could not start a backup\n",
+                         EscapedText(r.port).c_str());
+            worst = std::max(worst, static_cast<int>(kNoAnswer));
+            continue;
+        }
+        running.push_back({child, r.port});
+    }
+    for (const Running& r : running) worst = std::max(worst, platform::WaitForChild(r.child));
+    if (running.empty())
+        return Fail(kNoAnswer, "no unit answered on any port (zn84ctl ports --probe)");
+    return worst;
+}
+
+}  // namespace zn84::cli

@@ -8,15 +8,16 @@
 
 #include "settings/memory_dialog.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 
 enum Exit : int {
     kOk = 0,
-    kDifferent = 1,      // diff found differences
-    kBadInput = 2,       // bad usage or a bad settings file
-    kNoPort = 3,         // the port could not be opened
-    kNoAnswer = 4,       // the controller did not answer, or answered wrongly
-    kNotKept = 5,        // the unit does not hold what was written
+    kDifferent = 1,  // diff found differences
+    kBadInput = 2,   // bad usage or a bad settings file
+    kNoPort = 3,     // the port could not be opened
+    kNoAnswer = 4,   // the controller did not answer, or answered wrongly
+    kNotKept = 5,    // the unit does not hold what was written
+    kFileError = 6,  // a local file could not be read or written
 };
 
 // Installs the message and question handlers for the process. With `yes`
@@ -49,4 +50,26 @@ std::string Timestamp();
 // True when the user answers the question with yes (or `yes` was given).
 bool Confirm(std::string_view question);
 
-}  // namespace zn84::ctl
+// Progress on standard error ("writing 3 of 16: throttle_start_pct"), one
+// line rewritten in place; shown only on a terminal and without --quiet.
+void SetQuiet(bool quiet);
+void Progress(const std::string& text);
+void ClearProgress();
+
+// The unit as its identification line names it: "ZN84E V107 00412783".
+std::string UnitName(const MemoryDialog& dlg);
+// The serial number from the identification line, or "unknown".
+std::string UnitSerial(const MemoryDialog& dlg);
+
+// The settings file of a unit READ into `dlg`, with a header naming the
+// unit, the port and the time. Empty, with each problem in `problems`, when
+// a restore could not use it.
+std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& problems);
+
+// Saves what `dlg` holds (a READ just made) as an automatic backup in the
+// user's state folder, named by serial number and time, and says where on
+// standard error. Empty, after a message, when it could not be saved;
+// `status` then says why (kNoAnswer: values no file can hold; kFileError).
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status);
+
+}  // namespace zn84::cli

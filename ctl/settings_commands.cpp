@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,20 +16,24 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ctl/acknowledged.h"
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "link/comm_port.h"
+#include "platform/atomic_file.h"
 #include "res/dialog_template.h"
 #include "settings/catalogue.h"
+#include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
-#include "link/comm_port.h"
 
-namespace zn84::ctl {
+namespace zn84::cli {
 namespace {
 
 std::string Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return std::string(s);
 }
 
@@ -52,71 +57,119 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What the writes would refuse, for every value given: too long for its
-// command, Max Speed over its limit. Each problem names its line or key.
-std::vector<std::string> PlanProblems(const SettingValues& values) {
-    MemoryDialog dlg;
-    for (const auto& [name, value] : values) ValueToDialog(dlg, *FindSettingKey(name), value);
-    std::vector<std::string> problems;
-    for (const auto& [name, value] : values) {
-        const PlannedWrite write = PlanSettingWrite(dlg, *FindSettingKey(name));
-        if (write.refusal.empty()) continue;
-        problems.push_back((value.line > 0 ? "line " + std::to_string(value.line) + ": " : std::string()) +
-                           name + ": " + write.refusal);
-    }
-    return problems;
-}
-
 // Reads and checks a settings file completely: its syntax, its keys, and
 // every value as the write would check it. Problems go to standard error.
-std::optional<SettingValues> LoadSettingsFile(const std::string& path) {
+std::optional<SettingValues> LoadSettingsFile(const std::string& path, bool sends, int& status) {
+    status = kBadInput;
     const auto text = ReadFile(path);
     if (!text) {
-        Fail(kBadInput, path + ": " + std::strerror(errno));
+        status = kFileError;
+        Fail(kFileError, path + ": " + std::strerror(errno));
         return std::nullopt;
     }
-    ParsedSettings parsed = ParseSettingsText(*text, true);
-    for (const std::string& p : PlanProblems(parsed.values)) parsed.problems.push_back(p);
+    ParsedSettings parsed = CheckSettingsText(*text);
     if (parsed.problems.empty()) return std::move(parsed.values);
-    for (const std::string& p : parsed.problems) std::fprintf(stderr, "zn84ctl: %s: %s\n", path.c_str(), p.c_str());
-    std::fprintf(stderr, "zn84ctl: %s: nothing was sent\n", path.c_str());
+    for (const std::string& p : parsed.problems)
+        std::fprintf(stderr, "zn84ctl: %s: %s\n", path.c_str(), p.c_str());
+    if (sends) std::fprintf(stderr, "zn84ctl: %s: nothing was sent\n", path.c_str());
     return std::nullopt;
-}
-
-// Each key whose values differ, in the file's key order.
-std::vector<const SettingKey*> Differences(const SettingValues& a, const SettingValues& b) {
-    std::vector<const SettingKey*> keys;
-    for (const SettingKey& key : SettingKeys()) {
-        const auto x = a.find(key.key);
-        const auto y = b.find(key.key);
-        if (x == a.end() || y == b.end()) continue;
-        if (!SameSettingValue(x->second, y->second)) keys.push_back(&key);
-    }
-    return keys;
 }
 
 void PrintDifferences(std::FILE* out, const SettingValues& file, const SettingValues& unit,
                       const std::vector<const SettingKey*>& keys) {
     for (const SettingKey* key : keys) {
         const std::string name(key->key);
-        std::fprintf(out, "%s: file %s, unit %s\n", name.c_str(), SettingValueText(file.at(name)).c_str(),
+        std::fprintf(out, "%s: file %s, unit %s\n", name.c_str(),
+                     SettingValueText(file.at(name)).c_str(),
                      SettingValueText(unit.at(name)).c_str());
     }
 }
 
+// Reply bytes as the dialog shows them, one byte one character: Latin-1 to
+// UTF-8, so that any byte the unit sends makes valid JSON.
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
 nlohmann::ordered_json JsonValue(const SettingValue& value, bool list) {
     auto item = [](const std::string& text) -> nlohmann::ordered_json {
-        long long n = 0;
-        char* end = nullptr;
-        errno = 0;
-        n = std::strtoll(text.c_str(), &end, 10);
-        if (!text.empty() && end && *end == '\0' && errno == 0) return n;
-        return text;
+        if (const auto n = UnitNumber(text)) return *n;
+        return Latin1ToUtf8(text);
     };
     if (!list) return item(value.items.empty() ? std::string() : value.items[0]);
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const std::string& text : value.items) array.push_back(item(text));
     return array;
+}
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (const std::string& k : keys) text += (text.empty() ? "" : ", ") + k;
+    return text.empty() ? "none" : text;
+}
+
+// The writes of `wanted` in Save's order, each acknowledged by the unit,
+// then the store command when `store`. Stops at the first refusal, saying
+// what had been written by then; true when all went through.
+bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
+                std::vector<std::string>& written) {
+    std::size_t total = 0;
+    for (const SettingKey& key : SettingKeys()) total += wanted.contains(key.key) ? 1 : 0;
+    for (const SettingKey& key : SettingKeys()) {
+        if (!wanted.contains(key.key)) continue;
+        Progress("writing " + std::to_string(written.size() + 1) + " of " + std::to_string(total) +
+                 ": " + std::string(key.key));
+        const PlannedWrite write = PlanSettingWrite(dlg, key);
+        const Acknowledged answer = SendAcknowledged(write.payload, write.replyStore);
+        if (!answer.ok) {
+            Fail(kNoAnswer, std::string(key.key) + ": " + answer.failure);
+            std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
+                         KeyList(written).c_str());
+            return false;
+        }
+        written.emplace_back(key.key);
+    }
+    if (!store) return true;
+    Progress("storing (ppw9417)");
+    const Acknowledged answer = SendAcknowledged(kStoreSettings, kOneShotReplyStore);
+    if (!answer.ok) {
+        Fail(kNoAnswer, "storing: " + answer.failure);
+        std::fprintf(stderr, "zn84ctl: written but not stored: %s\n", KeyList(written).c_str());
+        return false;
+    }
+    return true;
+}
+
+// "key = value" as the command line splits it ("idling_speed_rpm", "=",
+// "3000", or a list over several words) put back together: a new
+// assignment starts where the one before has its value and no open list.
+std::vector<std::string> JoinedAssignments(const std::vector<std::string>& words) {
+    std::vector<std::string> joined;
+    auto complete = [](const std::string& text) {
+        const auto eq = text.find('=');
+        if (eq == std::string::npos || Trimmed(text.substr(eq + 1)).empty()) return false;
+        return std::count(text.begin(), text.end(), '[') ==
+               std::count(text.begin(), text.end(), ']');
+    };
+    for (const std::string& word : words) {
+        if (joined.empty() ||
+            (complete(joined.back()) && !word.starts_with("=") && !word.starts_with(","))) {
+            joined.push_back(word);
+        } else {
+            joined.back() += " " + word;
+        }
+    }
+    return joined;
 }
 
 int Opened(const std::string& port) { return OpenPort(port) ? kOk : kNoPort; }
@@ -127,7 +180,7 @@ int InfoCommand(const std::string& port) {
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-    const std::string line = Trimmed(dlg.Text(kIdentificationId));
+    const std::string line = EscapedText(Trimmed(dlg.Text(kIdentificationId)));
     const auto parts = IdentificationParts(line);
     std::printf("identification: %s\n", line.c_str());
     if (parts.size() == 3) {
@@ -136,7 +189,8 @@ int InfoCommand(const std::string& port) {
     }
     // The interface as the radio buttons show it: the code the write would send.
     const std::string code = ValueFromDialog(dlg, *FindSettingKey("comm_interface")).items[0];
-    const std::pair<const char*, const char*> names[] = {{"0", "PWM"}, {"1", "S.BUS2"}, {"2", "RS485"}, {"5", "S.BUS"}};
+    const std::pair<const char*, const char*> names[] = {
+        {"0", "PWM"}, {"1", "S.BUS2"}, {"2", "RS485"}, {"5", "S.BUS"}};
     std::string shown = "none of the four (a code without a button)";
     for (const auto& [c, name] : names) {
         if (code == c) shown = std::string(name) + " (" + c + ")";
@@ -148,7 +202,8 @@ int InfoCommand(const std::string& port) {
         {"generated_electricity_w", ctl::kGeneratedPower},
         {"power_consumption_w", ctl::kPowerConsumption},
     };
-    for (const auto& [name, id] : totals) std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());
+    for (const auto& [name, id] : totals)
+        std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());
     return kOk;
 }
 
@@ -160,7 +215,8 @@ int ReadCommand(const std::string& port, bool json) {
     if (json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
         for (const SettingKey& key : SettingKeys()) {
-            object[std::string(key.key)] = JsonValue(values.at(std::string(key.key)), key.kind == KeyKind::kTable);
+            object[std::string(key.key)] =
+                JsonValue(values.at(std::string(key.key)), key.kind == KeyKind::kTable);
         }
         std::printf("%s\n", object.dump(2).c_str());
     } else {
@@ -170,63 +226,50 @@ int ReadCommand(const std::string& port, bool json) {
 }
 
 int BackupCommand(const std::string& port, const std::string& file, bool force) {
-    struct stat st {};
-    if (!force && ::stat(file.c_str(), &st) == 0) {
+    if (!force && platform::FileExists(file)) {
         return Fail(kBadInput, file + " exists; give --force to overwrite it");
     }
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-
-    const std::string id = Trimmed(dlg.Text(kIdentificationId));
-    const auto parts = IdentificationParts(id);
-    const std::vector<std::string> header = {
-        "zn84ctl backup of the unit on " + CommPortDevice(),
-        "identification: " + id,
-        "serial: " + (parts.size() == 3 ? parts[2] : std::string("unknown")),
-        "time: " + Timestamp(),
-    };
-    const std::string text = FormatSettingsText(ValuesFromDialog(dlg), header);
-
-    // O_EXCL: a file that appeared since the check above is not overwritten.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
-    if (fd < 0) return Fail(kBadInput, file + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(file.c_str());
-            return Fail(kBadInput, file + ": " + why);
-        }
-        done += static_cast<std::size_t>(n);
+    std::vector<std::string> problems;
+    const std::string text = BackupText(dlg, problems);
+    if (text.empty()) {
+        for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
+        return Fail(kNoAnswer, file + " was not written: restore could not use it");
     }
-    if (::close(fd) != 0) return Fail(kBadInput, file + ": " + std::strerror(errno));
+    const std::string error = platform::WriteFileAtomically(
+        file, text, force ? platform::Replace::kAlways : platform::Replace::kNever);
+    if (!error.empty()) {
+        return Fail(kFileError,
+                    file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
+    }
+    std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), file.c_str());
     return kOk;
 }
 
 int DiffCommand(const std::string& port, const std::string& file) {
-    const auto fileValues = LoadSettingsFile(file);
-    if (!fileValues) return kBadInput;
+    int loadStatus = kOk;
+    const auto fileValues = LoadSettingsFile(file, false, loadStatus);
+    if (!fileValues) return loadStatus;
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
     const SettingValues unit = ValuesFromDialog(dlg);
-    const auto keys = Differences(*fileValues, unit);
+    const auto keys = DifferingKeys(*fileValues, unit);
     PrintDifferences(stdout, *fileValues, unit, keys);
     return keys.empty() ? kOk : kDifferent;
 }
 
-int RestoreCommand(const std::string& port, const std::string& file) {
-    const auto fileValues = LoadSettingsFile(file);
-    if (!fileValues) return kBadInput;
+int RestoreCommand(const std::string& port, const std::string& file, bool noBackup) {
+    int loadStatus = kOk;
+    const auto fileValues = LoadSettingsFile(file, true, loadStatus);
+    if (!fileValues) return loadStatus;
     if (const int status = Opened(port)) return status;
 
     MemoryDialog unitDlg;
     if (!ReadUnit(unitDlg)) return kNoAnswer;
-    const auto before = Differences(*fileValues, ValuesFromDialog(unitDlg));
+    const auto before = DifferingKeys(*fileValues, ValuesFromDialog(unitDlg));
     if (before.empty()) {
         std::fprintf(stderr, "zn84ctl: the unit already holds the file's values\n");
     } else {
@@ -236,39 +279,67 @@ int RestoreCommand(const std::string& port, const std::string& file) {
         std::fprintf(stderr, "zn84ctl: nothing was written\n");
         return kOk;
     }
+    // What the unit held goes into a file first, so that a wrong restore
+    // is undone with one command.
+    std::string undo;
+    if (!noBackup) {
+        int status = kOk;
+        const std::string saved = SaveAutomaticBackup(unitDlg, "this restore", status);
+        if (saved.empty()) return status;
+        undo = "to put the earlier settings back: zn84ctl restore " + saved + " --port " + port;
+    }
+    auto sayUndo = [&] {
+        if (!undo.empty()) std::fprintf(stderr, "zn84ctl: %s\n", undo.c_str());
+    };
 
     MemoryDialog dlg;
-    for (const SettingKey& key : SettingKeys()) ValueToDialog(dlg, key, fileValues->at(std::string(key.key)));
-    Refusals refusals;
-    const ReadOutcome outcome = SaveSettingsChecked(dlg, refusals);
-    FlushMessages();
-    for (const std::string& r : refusals) std::fprintf(stderr, "zn84ctl: not sent: %s\n", r.c_str());
-    if (!outcome.complete) {
-        return Fail(kNoAnswer, "reading back stopped at \"" + outcome.failedCommand + "\"" +
-                                   (outcome.badCheck ? ": its reply failed the check byte twice" : ""));
+    for (const SettingKey& key : SettingKeys()) {
+        ValueToDialog(dlg, key, fileValues->at(std::string(key.key)));
     }
-    const SettingValues after = ValuesFromDialog(dlg);
-    const auto kept = Differences(*fileValues, after);
-    if (kept.empty() && refusals.empty()) return kOk;
+    std::vector<std::string> written;
+    if (!SendWrites(dlg, *fileValues, true, written)) {
+        sayUndo();
+        return kNoAnswer;
+    }
+    MemoryDialog after;
+    if (!ReadUnit(after)) {
+        std::fprintf(
+            stderr,
+            "zn84ctl: all %zu settings were written and stored, but could not be read back\n",
+            written.size());
+        sayUndo();
+        return kNoAnswer;
+    }
+    const SettingValues unit = ValuesFromDialog(after);
+    const auto kept = DifferingKeys(*fileValues, unit);
     for (const SettingKey* key : kept) {
         const std::string name(key->key);
         std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, the file says %s\n", name.c_str(),
-                     SettingValueText(after.at(name)).c_str(), SettingValueText(fileValues->at(name)).c_str());
+                     SettingValueText(unit.at(name)).c_str(),
+                     SettingValueText(fileValues->at(name)).c_str());
     }
-    return kNotKept;
+    if (!kept.empty()) {
+        sayUndo();
+        return kNotKept;
+    }
+    std::printf("restored %zu settings to %s, stored and verified\n", written.size(),
+                UnitName(after).c_str());
+    return kOk;
 }
 
-int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store) {
+int WriteCommand(const std::string& port, const std::vector<std::string>& words, bool store) {
     SettingValues wanted;
     std::vector<std::string> problems;
-    for (const std::string& a : assignments) {
-        ParsedSettings parsed = ParseSettingAssignment(a, a);
+    for (const std::string& a : JoinedAssignments(words)) {
+        const std::string shown = EscapedText(a);
+        ParsedSettings parsed = ParseSettingAssignment(a, shown);
         for (auto& p : parsed.problems) problems.push_back(std::move(p));
         for (auto& [k, v] : parsed.values) {
-            if (!wanted.emplace(k, v).second) problems.push_back(a + ": " + k + " is given twice");
+            if (!wanted.emplace(k, v).second)
+                problems.push_back(shown + ": " + k + " is given twice");
         }
     }
-    for (const std::string& p : PlanProblems(wanted)) problems.push_back(p);
+    for (const std::string& p : WriteProblems(wanted)) problems.push_back(p);
     if (!problems.empty()) {
         for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
         std::fprintf(stderr, "zn84ctl: nothing was sent\n");
@@ -278,24 +349,30 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& assign
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     for (const auto& [k, v] : wanted) ValueToDialog(dlg, *FindSettingKey(k), v);
-    Refusals refusals;
-    // Save's order, whatever the order on the command line.
-    for (const SettingKey& key : SettingKeys()) {
-        if (wanted.contains(key.key)) WriteSetting(dlg, key, &refusals);
-    }
-    if (store) StoreSettings();
-    FlushMessages();
+    std::vector<std::string> written;
+    if (!SendWrites(dlg, wanted, store, written)) return kNoAnswer;
 
     MemoryDialog after;
     if (!ReadUnit(after)) return kNoAnswer;
     const SettingValues unit = ValuesFromDialog(after);
-    const auto kept = Differences(wanted, unit);
+    const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {
         const std::string name(key->key);
         std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, not %s\n", name.c_str(),
-                     SettingValueText(unit.at(name)).c_str(), SettingValueText(wanted.at(name)).c_str());
+                     SettingValueText(unit.at(name)).c_str(),
+                     SettingValueText(wanted.at(name)).c_str());
     }
-    return kept.empty() ? kOk : kNotKept;
+    if (!kept.empty()) return kNotKept;
+    if (store) {
+        std::printf("wrote %zu settings to %s, stored and verified\n", written.size(),
+                    UnitName(after).c_str());
+    } else {
+        std::printf(
+            "wrote %zu settings to %s and verified; they are live but not stored (--store keeps "
+            "them)\n",
+            written.size(), UnitName(after).c_str());
+    }
+    return kOk;
 }
 
-}  // namespace zn84::ctl
+}  // namespace zn84::cli

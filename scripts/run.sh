@@ -5,8 +5,20 @@
 # tool ends (Exit or Escape). Two runs at once do not meet.
 # ZN84_DATA_LOG=ON bash scripts/run.sh builds the tool with the CSV data log
 # (in build-log/, the log files beside build-log/app/zn84-duze).
+# bash scripts/run.sh --ctl builds the command-line tool zn84ctl (and the
+# simulator) into build/ and says how to try it; no desktop is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--ctl" ]; then
+    bash scripts/deps.sh
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --target zn84ctl zn84-sim
+    echo "Built build/ctl/zn84ctl. Try it on the simulator:"
+    echo "  build/sim/zn84-sim &        # prints its device, e.g. /dev/pts/3"
+    echo "  build/ctl/zn84ctl --port /dev/pts/3 info"
+    exit 0
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No desktop session found (DISPLAY is not set). Run it inside one, or on a" >&2

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -25,8 +26,8 @@ const std::array<SettingKey, 16> kKeys{{
     {"fuel_increase_rate_pct", "Fuel increase rate at startup [%]", KeyKind::kValue,
      &settings::kFuelIncreaseRate},
     {"trim_center_us", "Trim center position [us]", KeyKind::kValue, &settings::kTrimCenter},
-    {"head_temp_compensation", "Head temperature compensation, 16 values", KeyKind::kTable,
-     nullptr, &settings::kHeadTempCompensation},
+    {"head_temp_compensation", "Head temperature compensation, 16 values", KeyKind::kTable, nullptr,
+     &settings::kHeadTempCompensation},
     {"altitude_correction", "Altitude Correction, 13 values", KeyKind::kTable, nullptr,
      &settings::kAltitudeCorrection},
     {"throttle_channel", "Throttle channel, 1 to 24", KeyKind::kChannel, nullptr, nullptr,
@@ -37,19 +38,21 @@ const std::array<SettingKey, 16> kKeys{{
      &kChannels[2]},
     {"ignition_switch_channel", "Ignition switch channel, 1 to 24", KeyKind::kChannel, nullptr,
      nullptr, &kChannels[3]},
-    {"comm_interface", "Communication I/F: 0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS",
-     KeyKind::kInterface},
+    {"comm_interface", "Communication I/F: 0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS", KeyKind::kInterface},
 }};
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
-bool IsInteger(std::string_view s) {
-    if (!s.empty() && s.front() == '-') s.remove_prefix(1);
-    if (s.empty()) return false;
+// A value as a settings file gives it: TOML's decimal integer without a
+// sign, so digits only and no leading zero (except "0" itself). The
+// controller's values are counts and positions; a sign is never meant.
+bool IsFileInteger(std::string_view s) {
+    if (s.empty() || (s.size() > 1 && s.front() == '0')) return false;
     for (char c : s) {
         if (c < '0' || c > '9') return false;
     }
@@ -57,7 +60,10 @@ bool IsInteger(std::string_view s) {
 }
 
 std::optional<long long> IntegerValue(std::string_view s) {
-    if (!IsInteger(s)) return std::nullopt;
+    if (s.empty()) return std::nullopt;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
     long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
@@ -79,7 +85,52 @@ std::size_t ItemCount(const SettingKey& key) {
 
 // One "key = value" text (a file line without its comment, or a command
 // line argument); `where` starts every problem.
-void ParseAssignment(std::string_view text, int line, std::string_view where, ParsedSettings& out) {
+// "text" in double quotes. Built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on a literal + std::string temporary.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
+// Edits needed to turn `a` into `b` (Levenshtein), for "did you mean".
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known key nearest to an unknown one, when it is near enough to be
+// what was meant.
+std::string_view NearestKey(std::string_view name) {
+    std::string_view best;
+    std::size_t bestDistance = 0;
+    for (const SettingKey& k : kKeys) {
+        const std::size_t d = EditDistance(name, k.key);
+        if (best.empty() || d < bestDistance) {
+            best = k.key;
+            bestDistance = d;
+        }
+    }
+    // A third of the key may be wrong; further off is a different word.
+    return bestDistance * 3 <= best.size() ? best : std::string_view{};
+}
+
+// `refused`: keys whose value had a problem, so that a file check does not
+// also call them missing.
+void ParseAssignment(std::string_view text, int line, std::string_view where, ParsedSettings& out,
+                     std::vector<std::string>* refused = nullptr) {
     const auto eq = text.find('=');
     if (eq == std::string_view::npos) {
         out.problems.push_back(std::string(where) + ": expected key = value");
@@ -88,12 +139,17 @@ void ParseAssignment(std::string_view text, int line, std::string_view where, Pa
     const std::string_view name = Trim(text.substr(0, eq));
     const SettingKey* key = FindSettingKey(name);
     if (!key) {
-        out.problems.push_back(std::string(where) + ": unknown key \"" + std::string(name) + "\"");
+        std::string problem = std::string(where) + ": unknown key \"" + EscapedText(name) + "\"";
+        if (const std::string_view near = NearestKey(name); !near.empty()) {
+            problem.append("; did you mean ").append(near).append("?");
+        }
+        out.problems.push_back(problem);
         return;
     }
     if (const auto it = out.values.find(name); it != out.values.end()) {
         std::string text2 = std::string(where) + ": " + std::string(name) + " is given twice";
-        if (it->second.line > 0) text2 += " (first on line " + std::to_string(it->second.line) + ")";
+        if (it->second.line > 0)
+            text2 += " (first on line " + std::to_string(it->second.line) + ")";
         out.problems.push_back(text2);
         return;
     }
@@ -118,6 +174,7 @@ void ParseAssignment(std::string_view text, int line, std::string_view where, Pa
     }
     if (const std::string problem = ValueShapeProblem(*key, value); !problem.empty()) {
         out.problems.push_back(std::string(where) + ": " + std::string(name) + ": " + problem);
+        if (refused) refused->emplace_back(name);
         return;
     }
     out.values.emplace(std::string(name), std::move(value));
@@ -150,8 +207,9 @@ SettingValue ValueFromDialog(const DialogAccess& dlg, const SettingKey& key) {
             // The code the interface write would send, so both agree on
             // which checked button counts.
             const PlannedWrite write = PlanCommInterface(dlg);
-            value.items.push_back(write.refusal.empty() ? write.payload.substr(kInterfaceWrite.size())
-                                                        : std::string());
+            value.items.push_back(write.refusal.empty()
+                                      ? write.payload.substr(kInterfaceWrite.size())
+                                      : std::string());
             break;
         }
     }
@@ -160,7 +218,8 @@ SettingValue ValueFromDialog(const DialogAccess& dlg, const SettingKey& key) {
 
 SettingValues ValuesFromDialog(const DialogAccess& dlg) {
     SettingValues values;
-    for (const SettingKey& key : kKeys) values.emplace(std::string(key.key), ValueFromDialog(dlg, key));
+    for (const SettingKey& key : kKeys)
+        values.emplace(std::string(key.key), ValueFromDialog(dlg, key));
     return values;
 }
 
@@ -171,14 +230,14 @@ void ValueToDialog(DialogAccess& dlg, const SettingKey& key, const SettingValue&
             break;
         case KeyKind::kTable:
             for (std::size_t i = 0; i < key.table->fieldIds.size(); ++i) {
-                dlg.SetControlBytes(key.table->fieldIds[i], i < value.items.size() ? value.items[i] : "");
+                dlg.SetControlBytes(key.table->fieldIds[i],
+                                    i < value.items.size() ? value.items[i] : "");
             }
             break;
         case KeyKind::kChannel: {
             const auto n = value.items.empty() ? std::nullopt : IntegerValue(value.items[0]);
-            dlg.SelectItem(key.channel->comboId, n && *n >= 1 && *n <= kChannelCount
-                                                     ? static_cast<int>(*n - 1)
-                                                     : -1);
+            dlg.SelectItem(key.channel->comboId,
+                           n && *n >= 1 && *n <= kChannelCount ? static_cast<int>(*n - 1) : -1);
             break;
         }
         case KeyKind::kInterface:
@@ -186,7 +245,8 @@ void ValueToDialog(DialogAccess& dlg, const SettingKey& key, const SettingValue&
                     value.items.empty() ? nullptr : InterfaceByCode(value.items[0])) {
                 SelectInterface(dlg, choice->radioId);
             } else {
-                for (const InterfaceChoice& c : kInterfaces) dlg.SetControlChecked(c.radioId, false);
+                for (const InterfaceChoice& c : kInterfaces)
+                    dlg.SetControlChecked(c.radioId, false);
             }
             break;
     }
@@ -225,9 +285,22 @@ std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value) 
         return "needs a list of " + std::to_string(count) + " values, not " +
                std::to_string(value.items.size());
     }
-    if (key.kind != KeyKind::kTable && value.items.size() != 1) return "needs one value, not a list";
+    if (key.kind != KeyKind::kTable && value.items.size() != 1)
+        return "needs one value, not a list";
     for (const std::string& item : value.items) {
-        if (!IsInteger(item)) return "\"" + item + "\" is not an integer";
+        if (IsFileInteger(item)) continue;
+        if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
+            return EscapedText(item) + " is quoted text; write the number without quotes";
+        }
+        if (!item.empty() && (item.front() == '-' || item.front() == '+')) {
+            return Quoted(EscapedText(item)) + " has a sign; values are digits only";
+        }
+        if (item.size() > 1 && item.front() == '0' && IntegerValue(item)) {
+            return Quoted(item) +
+                   "\" starts with 0, which the file's syntax (TOML) does not allow; write " +
+                   std::to_string(*IntegerValue(item));
+        }
+        return Quoted(EscapedText(item)) + " is not an integer";
     }
     if (key.kind == KeyKind::kChannel) {
         const auto n = IntegerValue(value.items[0]);
@@ -242,21 +315,62 @@ std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value) 
 bool SameSettingValue(const SettingValue& a, const SettingValue& b) {
     if (a.items.size() != b.items.size()) return false;
     for (std::size_t i = 0; i < a.items.size(); ++i) {
-        const auto x = IntegerValue(a.items[i]);
-        const auto y = IntegerValue(b.items[i]);
+        const auto x = UnitNumber(a.items[i]);
+        const auto y = UnitNumber(b.items[i]);
         if (x && y ? *x != *y : a.items[i] != b.items[i]) return false;
     }
     return true;
 }
 
+std::optional<long long> UnitNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return IntegerValue(text);
+}
+
+std::string CanonicalItem(const std::string& item) {
+    const auto n = UnitNumber(item);
+    return n ? std::to_string(*n) : item;
+}
+
+std::string EscapedText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kDigits[b >> 4];
+            out += kDigits[b & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string SettingValueText(const SettingValue& value) {
-    if (value.items.size() == 1) return value.items[0];
+    auto item = [](const std::string& text) {
+        const std::string shown = EscapedText(text);
+        return IntegerValue(text) || text.empty() ? shown : Quoted(shown);
+    };
+    if (value.items.size() == 1) return item(value.items[0]);
     std::string text = "[";
     for (std::size_t i = 0; i < value.items.size(); ++i) {
         if (i > 0) text += ", ";
-        text += value.items[i];
+        text += item(value.items[i]);
     }
     return text + "]";
+}
+
+static std::string RawItemsNote(const SettingValue& value) {
+    bool same = true;
+    for (const std::string& item : value.items) same = same && CanonicalItem(item) == item;
+    if (same) return {};
+    std::string note = "the unit answered ";
+    for (std::size_t i = 0; i < value.items.size(); ++i) {
+        note += (i ? " \"" : "\"") + EscapedText(value.items[i]) + "\"";
+    }
+    return note;
 }
 
 std::string FormatSettingsText(const SettingValues& values, std::span<const std::string> header) {
@@ -265,29 +379,37 @@ std::string FormatSettingsText(const SettingValues& values, std::span<const std:
     for (const SettingKey& key : kKeys) {
         const auto it = values.find(key.key);
         if (it == values.end()) continue;
-        text += std::string(key.key) + " = " + SettingValueText(it->second) + "  # " +
-                std::string(key.comment) + "\n";
+        // Numbers as TOML writes them; a reply the unit padded (" 1100",
+        // "03000") stays visible in the comment.
+        SettingValue canonical = it->second;
+        for (std::string& item : canonical.items) item = CanonicalItem(item);
+        const std::string note = RawItemsNote(it->second);
+        text += std::string(key.key) + " = " + SettingValueText(canonical) + "  # " +
+                std::string(key.comment) + (note.empty() ? "" : "; " + note) + "\n";
     }
     return text;
 }
 
 ParsedSettings ParseSettingsText(std::string_view text, bool requireAll) {
     ParsedSettings out;
+    std::vector<std::string> refused;
     int lineNo = 0;
     while (!text.empty()) {
         ++lineNo;
         const auto nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const auto hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         line = Trim(line);
         if (line.empty()) continue;
-        ParseAssignment(line, lineNo, "line " + std::to_string(lineNo), out);
+        ParseAssignment(line, lineNo, "line " + std::to_string(lineNo), out, &refused);
     }
     if (requireAll) {
         for (const SettingKey& key : kKeys) {
-            if (!out.values.contains(key.key)) {
-                out.problems.push_back("missing key \"" + std::string(key.key) + "\"");
+            if (!out.values.contains(key.key) &&
+                std::find(refused.begin(), refused.end(), key.key) == refused.end()) {
+                out.problems.push_back("missing key " + Quoted(key.key));
             }
         }
     }

@@ -56,19 +56,33 @@ PlannedWrite PlanSettingWrite(const DialogAccess& dlg, const SettingKey& key);
 void WriteSetting(DialogAccess& dlg, const SettingKey& key, Refusals* refusals);
 
 // Problems of a value before it goes near the controls: a wrong count of
-// list values, a text that is not a decimal integer, a channel outside 1 to
-// 24, an interface code without a button. Empty when there are none.
+// list values, a text that is not a decimal integer in the file's syntax
+// (digits only: no sign, no leading zero), a channel outside 1 to 24, an
+// interface code without a button. Empty when there are none.
 std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value);
 
-// Equal as the controller holds them: integers by value ("0012" is 12),
-// anything else by text.
+// Equal as the controller holds them: integers by value (" 1100" is 1100,
+// "0012" is 12), anything else by text.
 bool SameSettingValue(const SettingValue& a, const SettingValue& b);
 
-// "a" or "[a, b, c]".
+// The number a reply denotes: optional leading blanks, then digits only.
+std::optional<long long> UnitNumber(std::string_view text);
+// A reply's number as the file writes it ("03000" gives "3000"); a text
+// that is no such number is returned as it is.
+std::string CanonicalItem(const std::string& item);
+
+// Bytes for a terminal or a comment: printable ASCII as it is, every other
+// byte (and the backslash) as \xNN.
+std::string EscapedText(std::string_view bytes);
+
+// "a" or "[a, b, c]"; a text that is not a number is shown quoted and
+// escaped.
 std::string SettingValueText(const SettingValue& value);
 
-// The text form: optional header lines (each written as a "# " comment),
-// then one "key = value  # comment" line per key, in SettingKeys() order.
+// The text form (valid TOML): optional header lines (each written as a "# "
+// comment), then one "key = value  # comment" line per key, in SettingKeys()
+// order. Numbers are written canonical; when the unit's reply differed
+// (" 1100", "03000") the comment says what it answered.
 std::string FormatSettingsText(const SettingValues& values, std::span<const std::string> header);
 
 // Parses the text form. Every problem is listed with its line number; a key

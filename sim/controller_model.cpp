@@ -15,7 +15,7 @@ namespace {
 // and "opidsnread1" replies, so those start with a two-letter tag.
 constexpr std::string_view kModelReply = "MRZN84E";
 constexpr std::string_view kVersionReply = "V107";
-constexpr std::string_view kSerialReply = "SN00412783";
+constexpr std::string_view kSerialTag = "SN";
 
 // Status characters: "0" is what the tool requires for a numbered value, and
 // the totals and MON use fixed ones the tool skips.
@@ -333,7 +333,7 @@ std::string ControllerModel::HandleRead(std::string_view command) const {
     if (command == "har") return JoinTable(working_.altitudeCorrection);
     if (command == "mr") return std::string(kModelReply);
     if (command == "vr") return std::string(kVersionReply);
-    if (command == "opidsnread1") return std::string(kSerialReply);
+    if (command == "opidsnread1") return std::string(kSerialTag) + serial_;
     if (command == "MON") return MonitorReply();
     // The totals are the same counters MON carries in fields 22 to 25, so
     // READ and the monitor never disagree about the four summary boxes.

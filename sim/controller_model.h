@@ -64,6 +64,10 @@ class ControllerModel {
     void SetMonBlanks(bool on) { monBlanks_ = on; }
     bool MonBlanks() const { return monBlanks_; }
 
+    // The serial number "opidsnread1" reports (default 00412783), so that a
+    // bench of several simulated units can be told apart.
+    void SetSerialNumber(std::string serial) { serial_ = std::move(serial); }
+
     const Settings& Working() const { return working_; }
     const Settings& Permanent() const { return permanent_; }
     bool BuzzerOn() const { return buzzerOn_; }
@@ -85,6 +89,7 @@ class ControllerModel {
     Settings working_;
     Settings permanent_;
     bool monBlanks_ = false;
+    std::string serial_ = "00412783";
     bool buzzerOn_ = true;     // the controller beeps from power-on until "bzoff"
     int servoOverrideUs_ = 0;  // set by the live throttle commands, 0 = none
 

@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "\n"
     "  --link PATH           also make PATH a symlink to the device (removed on exit)\n"
     "  --mon-blanks          put a blank before every MON field\n"
+    "  --serial TEXT         the unit's serial number (default 00412783)\n"
     "  --verbose             log every command and reply to stderr\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
@@ -50,6 +51,7 @@ struct Options {
     zn84::sim::FaultOptions faults;
     std::string linkPath;
     bool monBlanks = false;
+    std::string serial;
     bool verbose = false;
     bool help = false;
     bool version = false;
@@ -131,6 +133,13 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
                 faults.forgetWrite = std::string(*command);
             else
                 std::fprintf(stderr, "zn84-sim: --forget-write needs a command\n");
+        } else if (arg == "--serial") {
+            const auto serial = value();
+            ok = serial && !serial->empty();
+            if (ok)
+                options.serial = std::string(*serial);
+            else
+                std::fprintf(stderr, "zn84-sim: --serial needs a serial number\n");
         } else if (arg == "--link") {
             const auto path = value();
             ok = path && !path->empty();
@@ -205,7 +214,10 @@ int main(int argc, char** argv) {
     }
     zn84::sim::Server server(std::move(*line), options->faults);
     server.WithModel(
-        [&](zn84::sim::ControllerModel& model) { model.SetMonBlanks(options->monBlanks); });
+        [&](zn84::sim::ControllerModel& model) {
+            model.SetMonBlanks(options->monBlanks);
+            if (!options->serial.empty()) model.SetSerialNumber(options->serial);
+        });
     if (options->verbose) {
         server.SetLogger(
             [](const std::string& text) { std::fprintf(stderr, "zn84-sim: %s\n", text.c_str()); });

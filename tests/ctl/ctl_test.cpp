@@ -1,19 +1,18 @@
 // zn84ctl end to end: the executable against the simulator's model on a
 // pseudo-terminal, with real bytes on the line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <signal.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <regex>
-#include <thread>
-#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/app_message.h"
@@ -23,6 +22,7 @@
 #include "settings/memory_dialog.h"
 #include "settings/read_settings.h"
 #include "settings/store_commands.h"
+#include "tests/ctl/ctl_fixture.h"
 #include "tests/ctl/run_ctl.h"
 #include "tests/settings/scripted_controller.h"
 #include "tests/support/recorded_messages.h"
@@ -32,75 +32,12 @@
 namespace zn84 {
 namespace {
 
+using test::CtlOnModel;
 using test::CtlResult;
+using test::FileText;
+using test::kFactoryLines;
 using test::RunCtl;
-
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/zn84ctl-test-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        for (const std::string& f : files_) ::unlink(f.c_str());
-        ::rmdir(path_.c_str());
-    }
-    std::string File(const std::string& name) {
-        files_.push_back(path_ + "/" + name);
-        return files_.back();
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-  private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
-
-// A unit as the simulator's model makes it, with every byte the tools send
-// kept.
-class CtlOnModel : public ::testing::Test {
-  protected:
-    CtlResult Ctl(std::vector<std::string> args, const std::string& input = "") {
-        args.push_back("--port");
-        args.push_back(peer_.Device());
-        return RunCtl(args, input);
-    }
-
-    test::ScriptedController controller_;
-    test::RecordingPeer peer_{controller_.Responder()};
-    TempDir dir_;
-};
-
-// Factory settings in the file form, one line each, so a case can spoil one.
-const std::vector<std::string> kFactoryLines = {
-    "throttle_closed_us = 1100",
-    "throttle_idle_us = 1250",
-    "throttle_open_us = 1900",
-    "throttle_start_pct = 30",
-    "idling_speed_rpm = 2800",
-    "max_speed_rpm = 7500",
-    "end_of_starting_mode_rev = 1200",
-    "fuel_increase_rate_pct = 20",
-    "trim_center_us = 1500",
-    "head_temp_compensation = [130, 126, 122, 118, 114, 110, 106, 103, 100, 100, 100, 98, 96, 94, 92, 90]",
-    "altitude_correction = [100, 97, 94, 91, 88, 85, 82, 79, 76, 73, 70, 67, 64]",
-    "throttle_channel = 1",
-    "starter_channel = 2",
-    "fuel_trim_channel = 3",
-    "ignition_switch_channel = 4",
-    "comm_interface = 0",
-};
-
-std::string FileText(const std::vector<std::string>& lines) {
-    std::string text = "# a comment line\n\n";
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
+using test::TempDir;
 
 TEST_F(CtlOnModel, BackupDiffRestoreRoundTripSendsWhatTheDialogsReadAndSaveSend) {
     const std::string file = dir_.File("unit.txt");
@@ -152,7 +89,8 @@ TEST_F(CtlOnModel, RestoreAsksFirstAndWritesNothingWithoutYes) {
     peer_.Clear();
     const CtlResult declined = Ctl({"restore", file}, "n\n");
     EXPECT_EQ(declined.status, 0);
-    EXPECT_NE(declined.err.find("idling_speed_rpm: file 2800, unit 3000"), std::string::npos) << declined.err;
+    EXPECT_NE(declined.err.find("idling_speed_rpm: file 2800, unit 3000"), std::string::npos)
+        << declined.err;
     EXPECT_EQ(peer_.Commands(), test::ReadCommands()) << "READ only, no write";
     EXPECT_EQ(controller_.Working().idlingSpeedRpm, 3000);
 }
@@ -168,17 +106,25 @@ TEST_F(CtlOnModel, ABadFileIsRefusedWholeWithNothingOnTheWire) {
         {"syntax", 0, "throttle_closed_us 1100", "line 3: expected key = value"},
         {"unknown key", 4, "idle_rpm = 2800", "line 7: unknown key \"idle_rpm\""},
         {"missing key", 4, "", "missing key \"idling_speed_rpm\""},
-        {"not an integer", 4, "idling_speed_rpm = 28a0", "line 7: idling_speed_rpm: \"28a0\" is not an integer"},
+        {"not an integer", 4, "idling_speed_rpm = 28a0",
+         "line 7: idling_speed_rpm: \"28a0\" is not an integer"},
         {"too long", 0, "throttle_closed_us = 12345678", "line 3: throttle_closed_us:"},
-        {"over Max Speed", 5, "max_speed_rpm = 9000", "line 8: max_speed_rpm: Max Speed [rpm] is 8000rpm or less."},
-        {"short list", 10, "altitude_correction = [1, 2, 3]", "line 13: altitude_correction: needs a list of 13 values, not 3"},
+        {"over Max Speed", 5, "max_speed_rpm = 9000",
+         "line 8: max_speed_rpm: Max Speed [rpm] is 8000rpm or less."},
+        {"short list", 10, "altitude_correction = [1, 2, 3]",
+         "line 13: altitude_correction: needs a list of 13 values, not 3"},
         {"channel", 11, "throttle_channel = 25", "line 14: throttle_channel: a channel is 1 to 24"},
-        {"given twice", 15, "idling_speed_rpm = 2800", "line 18: idling_speed_rpm is given twice (first on line 7)"},
+        {"sign", 0, "throttle_closed_us = -5", "line 3: throttle_closed_us: \"-5\" has a sign"},
+        {"interface", 15, "comm_interface = 3",
+         "line 18: comm_interface: the interface is 0 (PWM)"},
+        {"given twice", 15, "idling_speed_rpm = 2800",
+         "line 18: idling_speed_rpm is given twice (first on line 7)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = kFactoryLines;
         lines[c.line] = c.replacement;
-        const std::string file = dir_.Write(std::string("bad-") + std::to_string(&c - cases) + ".txt", FileText(lines));
+        const std::string file =
+            dir_.Write(std::string("bad-") + std::to_string(&c - cases) + ".txt", FileText(lines));
         peer_.Clear();
         for (const CtlResult& r : {Ctl({"restore", file, "--yes"}), Ctl({"diff", file})}) {
             EXPECT_EQ(r.status, 2) << c.what;
@@ -191,8 +137,10 @@ TEST_F(CtlOnModel, ABadFileIsRefusedWholeWithNothingOnTheWire) {
 TEST_F(CtlOnModel, WriteChecksLikeRestoreThenVerifiesAndStoresOnlyWhenAsked) {
     const CtlResult refused = Ctl({"write", "max_speed_rpm=9000", "idling_speed_rpm=x"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("Max Speed [rpm] is 8000rpm or less."), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("idling_speed_rpm: \"x\" is not an integer"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Max Speed [rpm] is 8000rpm or less."), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("idling_speed_rpm: \"x\" is not an integer"), std::string::npos)
+        << refused.err;
     EXPECT_EQ(peer_.Wire(), "");
 
     const CtlResult written = Ctl({"write", "idling_speed_rpm=3000", "throttle_channel=7"});
@@ -205,10 +153,14 @@ TEST_F(CtlOnModel, WriteChecksLikeRestoreThenVerifiesAndStoresOnlyWhenAsked) {
     EXPECT_EQ(Ctl({"write", "idling_speed_rpm=3100", "--store"}).status, 0);
     EXPECT_EQ(peer_.Commands().at(1), "ppw9417");
 
-    // The unit keeps numbers, not texts: 0012 reads back as 12, which is
-    // what was written.
-    const CtlResult padded = Ctl({"write", "end_of_starting_mode_rev=0012"});
-    EXPECT_EQ(padded.status, 0) << padded.err;
+    // Values follow the file's syntax (TOML) and are checked before
+    // anything goes out: no leading zero, no sign.
+    peer_.Clear();
+    for (const char* bad : {"end_of_starting_mode_rev=0012", "throttle_closed_us=-5"}) {
+        const CtlResult r = Ctl({"write", bad});
+        EXPECT_EQ(r.status, 2) << bad << ": " << r.err;
+    }
+    EXPECT_EQ(peer_.Wire(), "");
 }
 
 TEST_F(CtlOnModel, MonitorCsvHasAHeaderAndOneRowPerSampleWithTheUnitsValues) {
@@ -217,8 +169,12 @@ TEST_F(CtlOnModel, MonitorCsvHasAHeaderAndOneRowPerSampleWithTheUnitsValues) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::ofstream(csv, std::ios::binary) << r.out;
 
-    FILE* py = ::popen(("python3 -c 'import csv,sys,json; json.dump(list(csv.reader(open(sys.argv[1], "
-                        "newline=\"\", encoding=\"utf-8\"))), sys.stdout)' " + csv).c_str(), "r");
+    FILE* py =
+        ::popen(("python3 -c 'import csv,sys,json; json.dump(list(csv.reader(open(sys.argv[1], "
+                 "newline=\"\", encoding=\"utf-8\"))), sys.stdout)' " +
+                 csv)
+                    .c_str(),
+                "r");
     ASSERT_NE(py, nullptr);
     std::string json;
     char buf[4096];
@@ -240,7 +196,8 @@ TEST_F(CtlOnModel, MonitorCsvHasAHeaderAndOneRowPerSampleWithTheUnitsValues) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
         ASSERT_EQ(row.size(), 26u);
-        EXPECT_EQ(row[0].get<std::string>().size(), 29u) << row[0];  // 2026-12-12T19:26:31.874+00:00
+        EXPECT_EQ(row[0].get<std::string>().size(), 29u)
+            << row[0];  // 2026-12-12T19:26:31.874+00:00
         EXPECT_EQ(row[1], std::to_string(static_cast<std::int16_t>(values[0])));
         char tenths[16];
         std::snprintf(tenths, sizeof tenths, "%.1f", static_cast<std::int16_t>(values[2]) / 10.0);
@@ -255,7 +212,9 @@ TEST_F(CtlOnModel, LiveCommandsSendWhatTheDialogsButtonsSend) {
         int status;
         std::vector<std::string> commands;
     };
-    std::vector<std::string> initialise = {"ppi9417"};
+    // init first saves what the unit holds (a READ), then initialises and reads.
+    std::vector<std::string> initialise = test::ReadCommands();
+    initialise.push_back("ppi9417");
     initialise.insert(initialise.end(), test::ReadCommands().begin(), test::ReadCommands().end());
     const Case cases[] = {
         {{"throttle", "closed", "1150"}, 0, {"tl 1150"}},
@@ -281,7 +240,8 @@ TEST_F(CtlOnModel, LiveCommandsSendWhatTheDialogsButtonsSend) {
 TEST_F(CtlOnModel, AFailedSampleIsReportedWithItsTimeAndMonitoringGoesOn) {
     const std::string reply = sim::ControllerModel().Handle("MON", 0);
     controller_.Script("MON", std::nullopt);
-    test::CtlProcess run({"monitor", "--count", "3", "--interval", "100", "--csv", "-", "--port", peer_.Device()});
+    test::CtlProcess run(
+        {"monitor", "--count", "3", "--interval", "100", "--csv", "-", "--port", peer_.Device()});
     // Once the first MON has gone unanswered the unit answers again.
     while (peer_.Commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -289,19 +249,23 @@ TEST_F(CtlOnModel, AFailedSampleIsReportedWithItsTimeAndMonitoringGoesOn) {
     const CtlResult r = run.Wait();
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
-    EXPECT_TRUE(std::regex_match(r.ErrLines()[0],
-                                 std::regex(R"(zn84ctl: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d: MON: no reply; RES TO)")))
+    EXPECT_TRUE(std::regex_match(
+        r.ErrLines()[0],
+        std::regex(
+            R"(zn84ctl: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d: MON: no reply; RES TO)")))
         << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
 }
 
 TEST(CtlMonitor, FiveFailedSamplesInARowEndMonitoringWithStatus4) {
     test::RunningSim sim(sim::FaultOptions{.badBccEvery = 1});
-    const CtlResult r = RunCtl({"monitor", "--interval", "100", "--csv", "-", "--port", sim.Device()});
+    const CtlResult r =
+        RunCtl({"monitor", "--interval", "100", "--csv", "-", "--port", sim.Device()});
     EXPECT_EQ(r.status, 4);
     const auto lines = r.ErrLines();
     ASSERT_EQ(lines.size(), 6u) << r.err;
-    EXPECT_NE(lines[0].find("MON: the reply failed its check byte twice"), std::string::npos) << r.err;
+    EXPECT_NE(lines[0].find("MON: the reply failed its check byte twice"), std::string::npos)
+        << r.err;
     EXPECT_EQ(lines[5], "zn84ctl: monitoring stopped after 5 failed samples in a row");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "the header only";
 }
@@ -348,7 +312,8 @@ TEST(CtlFailures, EachFailureGivesItsStatusAndOneClearLine) {
     };
     const Case cases[] = {
         {"silent", silent.Device(), false, 4, "READ stopped at \"commr\": RES TO"},
-        {"missing", "/dev/zn84-no-such-port", false, 3, "Open Err1; /dev/zn84-no-such-port: No such file or directory"},
+        {"missing", "/dev/zn84-no-such-port", false, 3,
+         "Open Err1; /dev/zn84-no-such-port: No such file or directory"},
         {"permission", locked, true, 3, "Permission denied"},
         {"not a port", "/dev/null", false, 3, "Open Err2"},
     };
@@ -386,13 +351,15 @@ TEST(CtlFailures, RestoreNamesTheSettingTheUnitDidNotKeep) {
     sim::FaultOptions faults;
     faults.forgetWrite = "is ";
     test::RunningSim sim(faults);
-    const CtlResult r = RunCtl({"restore", file, "--yes", "--port", sim.Device()});
+    const CtlResult r = RunCtl({"restore", file, "--yes", "--no-backup", "--port", sim.Device()});
     EXPECT_EQ(r.status, 5);
     EXPECT_NE(r.err.find("zn84ctl: idling_speed_rpm: the unit holds 2800, the file says 3000\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("throttle_idle_us: the unit holds"), std::string::npos) << r.err;
-    EXPECT_EQ(sim.Server().WithModel([](sim::ControllerModel& m) { return m.Permanent().throttleIdleUs; }), 1300);
+    EXPECT_EQ(sim.Server().WithModel(
+                  [](sim::ControllerModel& m) { return m.Permanent().throttleIdleUs; }),
+              1300);
 }
 
 }  // namespace

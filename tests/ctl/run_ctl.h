@@ -2,6 +2,7 @@
 // Runs the zn84ctl executable as a user would, with its standard input
 // given and its output, error text and exit status collected.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,14 +45,19 @@ class CtlProcess {
   public:
     // `asOtherUser`: run as the user "nobody" when the test runs as root,
     // whom file permissions do not stop.
+    // `fileSizeLimit`: the child's RLIMIT_FSIZE in bytes (as `ulimit -f`),
+    // negative for none.
     CtlProcess(const std::vector<std::string>& args, const std::string& input = "",
-               bool asOtherUser = false) {
+               bool asOtherUser = false, long fileSizeLimit = -1) {
         char dir[] = "/tmp/zn84ctl-run-XXXXXX";
         if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
         dir_ = dir;
         std::ofstream(dir_ + "/in", std::ios::binary) << input;
 
-        std::vector<std::string> argv = {ZN84CTL_PATH};
+        // ZN84CTL runs the same cases against another build (an older one,
+        // to see a case fail before its mend).
+        const char* other = std::getenv("ZN84CTL");
+        std::vector<std::string> argv = {other && *other ? other : ZN84CTL_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargs;
         for (std::string& a : argv) cargs.push_back(a.data());
@@ -68,6 +74,11 @@ class CtlProcess {
             ::dup2(fdErr, 2);
             if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 ::_exit(126);
+            }
+            if (fileSizeLimit >= 0) {
+                const rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                                   static_cast<rlim_t>(fileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             ::execv(cargs[0], cargs.data());
             ::_exit(127);
@@ -100,8 +111,8 @@ class CtlProcess {
 };
 
 inline CtlResult RunCtl(const std::vector<std::string>& args, const std::string& input = "",
-                        bool asOtherUser = false) {
-    return CtlProcess(args, input, asOtherUser).Wait();
+                        bool asOtherUser = false, long fileSizeLimit = -1) {
+    return CtlProcess(args, input, asOtherUser, fileSizeLimit).Wait();
 }
 
 }  // namespace zn84::test

@@ -131,7 +131,7 @@ TEST(OpenFailureWording, EachFrontEndAdvisesItsOwnUser) {
     for (const Case& c : cases) {
         const OpenFailure failure{c.stage, "/dev/ttyUSB0", 5, c.fault, "Input/output error"};
         const std::string dialog = OpenFailureText(failure);
-        const std::string line = ctl::OpenFailureText(failure);
+        const std::string line = cli::OpenFailureText(failure);
         const std::string head = std::string(c.firstLine) + "\n/dev/ttyUSB0: Input/output error\n";
         EXPECT_TRUE(StartsWith(dialog, head)) << dialog;
         EXPECT_TRUE(StartsWith(line, head)) << line;
@@ -145,7 +145,7 @@ TEST(OpenFailureWording, EachFrontEndAdvisesItsOwnUser) {
     // No name given and no words from the system.
     const OpenFailure empty{OpenStage::kOpen, "", 0, PortFault::kNoDevice, ""};
     EXPECT_TRUE(StartsWith(OpenFailureText(empty), "Open Err1\n(no port name given)\n"));
-    EXPECT_TRUE(StartsWith(ctl::OpenFailureText(empty), "Open Err1\n(no port name given)\n"));
+    EXPECT_TRUE(StartsWith(cli::OpenFailureText(empty), "Open Err1\n(no port name given)\n"));
 }
 
 // A Windows user is told about COM names and the Device Manager, never

@@ -1,0 +1,16 @@
+#pragma once
+// What a command-line tool asks of the user's session: where it may keep
+// files of its own, and whether a person watches its standard error.
+#include <string>
+
+namespace platform {
+
+// The folder for files a program keeps for the user between runs (its
+// automatic backups), without a trailing separator: $XDG_STATE_HOME/NAME or
+// ~/.local/state/NAME on Unix, %LOCALAPPDATA%\NAME on Windows. Not created.
+std::string UserStateFolder(const std::string& name);
+
+// True when standard error is a terminal (progress is shown only there).
+bool StandardErrorIsTerminal();
+
+}  // namespace platform
