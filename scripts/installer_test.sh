@@ -24,15 +24,8 @@ cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
 cmake --build build-mingw -j2 >/dev/null
 
-# The programs this build makes for Windows, each of which the installer
-# must carry.
-expected=()
-[ -f win32/CMakeLists.txt ] && expected+=(zn84-duze.exe)
-grep -q '^ZN84_WINDOWS_CTL:BOOL=ON' build-mingw/CMakeCache.txt && expected+=(zn84ctl.exe)
-if [ ${#expected[@]} -eq 0 ]; then
-    echo "== installer test SKIPPED: the MinGW build makes no program to install yet"
-    exit 0
-fi
+# The programs the MinGW build makes, each of which the installer must carry.
+expected=(zn84-duze.exe zn84ctl.exe)
 
 echo "== installer"
 version=$(sed -n 's/^project(ZN84DUZE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
