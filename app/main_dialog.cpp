@@ -18,7 +18,6 @@
 #include "app/app_icon.h"
 #include "app/message_boxes.h"
 #include "app/monitor_box.h"
-#include "app/port_list.h"
 #include "dialog/control_tips.h"
 #include "dialog/payload_text.h"
 #include "res/dialog_template.h"
@@ -171,12 +170,6 @@ void QtDialogView::SetPortItems(const std::vector<std::string>& items) {
         if (index < 0) box->setEditText(text);
     }
     WidenList(*box);
-}
-
-std::vector<std::string> QtDialogView::PresentPortItems() {
-    std::vector<std::string> items;
-    for (const QString& item : PortItems(PresentSerialPorts())) items.push_back(item.toStdString());
-    return items;
 }
 
 std::string QtDialogView::LoadRememberedPort() {

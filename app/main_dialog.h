@@ -66,7 +66,6 @@ class QtDialogView : public QDialog, public DialogAccess, public MonitorTimer, p
     void EndDialog() override;
     void SetWaitCursor(bool on) override;
     void SetPortItems(const std::vector<std::string>& items) override;
-    std::vector<std::string> PresentPortItems() override;
     std::string LoadRememberedPort() override;
     void SaveRememberedPort(const std::string& boxText) override;
 

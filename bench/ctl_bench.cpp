@@ -30,6 +30,7 @@
 #include "settings/memory_dialog.h"
 #include "settings/read_settings.h"
 #include "settings/store_commands.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
     auto restoreFloor = readFloor;
     restoreFloor += zn84::bench::MeasureFloors([&] { zn84::SaveSettings(dry); });
 
-    char dir[] = "/tmp/zn84ctl-bench-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
-    const std::string file = std::string(dir) + "/unit.txt";
+    const zn84::test::TempFolder folder("zn84ctl-bench");
+    const std::string& dir = folder.Path();
+    const std::string file = folder.File("unit.txt");
 
     std::vector<double> backupRuns;
     std::vector<double> restoreRuns;
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
     const double exchangeMs = 30.0 + (6 + 120) * 1000.0 * 10.0 / 38400.0;
     {
         zn84::bench::SimProcess sim({"--baud-pacing"});
-        const std::string csv = std::string(dir) + "/mon.csv";
+        const std::string csv = folder.File("mon.csv");
         const auto start = Clock::now();
         double cpuMs = 0;
         Finish(Start({"monitor", "--interval", std::to_string(zn84::cli::kMinMonitorIntervalMs), "--duration",
@@ -173,11 +174,6 @@ int main(int argc, char** argv) {
                     "(interval allows %.2f, the line %.2f); CPU %.2f %% of a core (target < 2 %%)\n",
                     zn84::cli::kMinMonitorIntervalMs, monitorSeconds, rows, rows * 1000.0 / wallMs,
                     1000.0 / zn84::cli::kMinMonitorIntervalMs, 1000.0 / exchangeMs, 100.0 * cpuMs / wallMs);
-        ::unlink(csv.c_str());
     }
-    for (int i = 0; i < kUnits; ++i) ::unlink((file + std::to_string(i)).c_str());
-    std::system(("rm -f " + std::string(dir) + "/0000000*.toml").c_str());
-    ::unlink(file.c_str());
-    ::rmdir(dir);
     return 0;
 }

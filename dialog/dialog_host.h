@@ -48,10 +48,9 @@ class DialogHost {
     virtual void SetPortItems(const std::vector<std::string>& items) = 0;
 
     // The ports present on the machine right now, as port-box items (a name
-    // the box's "(" rule turns back into the port, a note after it). A host
-    // without a way to list them returns none; the layer's own list will
-    // take its place.
-    virtual std::vector<std::string> PresentPortItems() { return {}; }
+    // the box's "(" rule turns back into the port, a note after it). Every
+    // front end takes the system's list as it is; tests put their own.
+    virtual std::vector<std::string> PresentPortItems();
 
     // The port box's text of the last successful Open, kept per user
     // between runs (QSettings on Linux, the registry on Windows); empty when

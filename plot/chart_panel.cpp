@@ -44,6 +44,9 @@ double NiceStep(double raw) {
 const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                 Qt::DashDotDotLine};
 
+// How long after the last zoom or pan step the lines are drawn smooth again.
+constexpr int kSmoothAfterMs = 150;
+
 // A view with more gaps than this joins the rest into its last segment.
 constexpr std::size_t kMostSegments = 200;
 
@@ -165,6 +168,17 @@ void ChartView::SetPoints(std::size_t index, const std::vector<Point>& points) {
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    smooth_.setSingleShot(true);
+    smooth_.setTimerType(Qt::PreciseTimer);
+    smooth_.setInterval(kSmoothAfterMs);
+    connect(&smooth_, &QTimer::timeout, this, [this] { SetSmooth(true); });
+}
+
+void ChartPanel::SetSmooth(bool smooth) {
+    for (ChartView* view : views_) {
+        if (view->renderHints().testFlag(QPainter::Antialiasing) == smooth) continue;
+        view->setRenderHint(QPainter::Antialiasing, smooth);
+    }
 }
 
 void ChartPanel::SetSeries(const LogSeries* series, const std::set<std::string>& hidden) {
@@ -290,6 +304,11 @@ void ChartPanel::SetRange(double from, double to) {
     from_ = from;
     to_ = from + span;
     all_ = from_ <= 0 && to_ >= DataEnd();
+    // While the wheel turns or the mouse drags, lines are drawn without
+    // antialiasing, a quarter of a frame's cost; once the view rests they
+    // are drawn smooth again.
+    SetSmooth(false);
+    smooth_.start();
     Redraw();
     emit rangeChanged(from_, to_);
 }

@@ -4,6 +4,7 @@
 // both draw with it.
 #include <QChartView>
 #include <QPen>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 #include <set>
@@ -116,6 +117,7 @@ class ChartPanel : public QWidget {
   private:
     void Redraw();
     void RedrawLater();
+    void SetSmooth(bool smooth);
     double DataEnd() const;
 
     const LogSeries* series_ = nullptr;
@@ -126,6 +128,7 @@ class ChartPanel : public QWidget {
     double from_ = 0, to_ = 1;
     bool alignPending_ = false;
     bool redrawPending_ = false;
+    QTimer smooth_;
     bool following_ = false;
     int chartMinimumHeight_ = 140;
     bool all_ = true;  // the whole run is in view

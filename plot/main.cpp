@@ -178,7 +178,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     QCoreApplication::setApplicationVersion(ZN84_VERSION);
     parser.setApplicationDescription(
         "Plots the monitor logs of ZN84-DUZE: the dialog's data log (log_*.CSV) and the CSV of\n"
-        "`zn84ctl monitor --csv`. A folder stands for all its .CSV files; the files of one run,\n"
+        "zn84ctl monitor --csv. A folder stands for all its .CSV files; the files of one run,\n"
         "renewed every 36,000 rows, are joined in order.\n\n"
         "Mouse wheel: zoom the time axis. Drag: pan. The cursor line shows every value.");
     parser.addHelpOption();

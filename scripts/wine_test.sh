@@ -34,7 +34,6 @@ cmake -S tests/win32 -B build-mingw-log -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZN84_DATA_LOG=ON \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
 cmake --build build-mingw-log -j2 --target zn84-duze
-rm -f build-mingw-log/win32/log_*.CSV
 
 # shellcheck source=scripts/wine_env.sh
 source scripts/wine_env.sh

@@ -38,6 +38,7 @@ class MainDialog final : public Win32DialogAccess, public MonitorTimer, public D
     void EndDialog() override;
     void SetWaitCursor(bool on) override;
     void SetPortItems(const std::vector<std::string>& items) override;
+    // The COM ports SetupAPI knows now, as "COM4(USB Serial Port, FTDI, ...)".
     std::string LoadRememberedPort() override;
     void SaveRememberedPort(const std::string& boxText) override;
 

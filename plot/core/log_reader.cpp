@@ -614,8 +614,7 @@ LoadResult LoadLogs(const std::vector<std::string>& paths) {
             std::size_t k;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock,
-                             [&] { return next >= keys.size() || next < joined + 2 * workers; });
+                changed.wait(lock, [&] { return next >= keys.size() || next < joined + workers; });
                 if (next >= keys.size()) return;
                 k = next++;
             }

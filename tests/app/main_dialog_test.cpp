@@ -19,11 +19,12 @@
 #include <memory>
 
 #include "app/monitor_box.h"
-#include "app/port_list.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
+#include "link/port_items.h"
 #include "monitor/monitor_poll.h"
 #include "monitor/monitor_record.h"
+#include "platform/port_list.h"
 #include "res/dialog_template.h"
 #include "tests/support/dialog_helpers.h"
 
@@ -140,7 +141,11 @@ class MainDialogTest : public QObject {
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kPort));
-        const QStringList present = zn84::PortItems(zn84::PresentSerialPorts());
+        QStringList present;
+        for (const std::string& item :
+             zn84::PortItems(zn84::PortsInOrder(platform::PresentSerialPorts()))) {
+            present << QString::fromStdString(item);
+        }
         QCOMPARE(port->count(), 20 + present.size());
 
         port->addItem(QStringLiteral("/dev/ttyUSB9(adapter since unplugged)"));

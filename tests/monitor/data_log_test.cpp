@@ -105,7 +105,7 @@ protected:
     }
 
     std::string OnlyFile() {
-        const auto files = logs.Files();
+        const auto files = logs.Names();
         EXPECT_EQ(files.size(), 1u);
         return files.empty() ? std::string() : logs.Read(files.front());
     }
@@ -149,12 +149,12 @@ TEST_F(DataLogTest, StartWritesTheHeaderAndStopTheEndByte) {
 TEST_F(DataLogTest, WithoutAFolderTheLogGoesBesideTheExecutable) {
     SKIP_UNLESS_LOGGING();
     const std::string exeFolder = platform::ExecutableFolder();
-    const auto before = test::MonitorTempDir::ListFiles(exeFolder);
+    const auto before = test::MonitorTempDir::ListNames(exeFolder);
     SetDataLogFolder("");
     CreateDataLog();
     CloseDataLog();
     std::vector<std::string> added;
-    for (const std::string& name : test::MonitorTempDir::ListFiles(exeFolder)) {
+    for (const std::string& name : test::MonitorTempDir::ListNames(exeFolder)) {
         if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
     }
     ASSERT_EQ(added.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(DataLogTest, After36000RowsANewFileCarriesOnTheCount) {
     CloseDataLog();
     EXPECT_TRUE(messages.texts.empty());
 
-    const auto files = logs.Files();
+    const auto files = logs.Names();
     ASSERT_EQ(files.size(), 2u);
     const std::string first = logs.Read(files[0]);
     const std::string second = logs.Read(files[1]);
@@ -239,7 +239,7 @@ TEST_F(DataLogTest, StartInTheSameSecondKeepsTheEarlierFile) {
     EXPECT_TRUE(messages.texts.empty());
 
     for (const std::string& name : taken) EXPECT_EQ(logs.Read(name), "earlier") << name;
-    const auto files = logs.Files();
+    const auto files = logs.Names();
     ASSERT_EQ(files.size(), 4u);
     for (const std::string& name : files) {
         if (name == taken[0] || name == taken[1]) continue;
@@ -264,7 +264,7 @@ TEST_F(DataLogTest, UncreatableFileIsReportedAndMonitoringGoesOn) {
     Sample(test::kWorkedReply);
     EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
     EXPECT_EQ(messages.texts.size(), 1u) << "no new attempt before the next Start";
-    EXPECT_TRUE(logs.Files().empty());
+    EXPECT_TRUE(logs.Names().empty());
 }
 
 // A full disk mid-row: the torn row is taken back, the user hears once, the
@@ -276,7 +276,7 @@ TEST_F(DataLogTest, FullDiskClosesTheLogOnWholeRows) {
     const std::size_t rowSize = kPrefixLength + test::kWorkedValues.size() + 2;
     for (const std::size_t cut : {std::size_t{1}, rowSize / 2, rowSize - 1, std::size_t{0}}) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes of the row");
-        for (const std::string& name : logs.Files()) ::unlink((logs.Path() + "/" + name).c_str());
+        for (const std::string& name : logs.Names()) ::unlink((logs.Path() + "/" + name).c_str());
         messages.texts.clear();
         OnMonitorButton(dlg, timer);
         Sample(test::kWorkedReply);
@@ -341,7 +341,7 @@ TEST_F(DataLogTest, KilledProcessKeepsEveryRowWritten) {
 TEST_F(DataLogTest, SwitchedOffWritesNothing) {
     if (g_cLogSwitch == '1') GTEST_SKIP() << "data log built in";
     const std::string exeFolder = platform::ExecutableFolder();
-    const auto before = test::MonitorTempDir::ListFiles(exeFolder);
+    const auto before = test::MonitorTempDir::ListNames(exeFolder);
     ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
     for (const std::string& folder : {std::string(), logs.Path()}) {
         SetDataLogFolder(folder);
@@ -357,8 +357,8 @@ TEST_F(DataLogTest, SwitchedOffWritesNothing) {
         EXPECT_EQ(g_hLogFile, platform::kInvalidFile);
     }
     EXPECT_TRUE(messages.texts.empty());
-    EXPECT_TRUE(logs.Files().empty());
-    EXPECT_EQ(test::MonitorTempDir::ListFiles(exeFolder), before);
+    EXPECT_TRUE(logs.Names().empty());
+    EXPECT_EQ(test::MonitorTempDir::ListNames(exeFolder), before);
 }
 
 }  // namespace

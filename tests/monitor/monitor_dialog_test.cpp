@@ -51,7 +51,7 @@ private slots:
     void cleanup() {
         zn84::CloseCommPort();
         zn84::test::ResetMonitorState("");
-        for (const std::string& name : logs_.Files()) ::unlink((logs_.Path() + "/" + name).c_str());
+        for (const std::string& name : logs_.Names()) ::unlink((logs_.Path() + "/" + name).c_str());
     }
 
     void showsSamplesAndStopsOnceWhenTheLineGoes() {
@@ -125,7 +125,7 @@ private slots:
         Click(dlg, ctl::kExit);
         QCOMPARE(zn84::g_hLogFile, platform::kInvalidFile);
         QVERIFY(!dlg.isVisible());
-        const auto files = logs_.Files();
+        const auto files = logs_.Names();
         QCOMPARE(files.size(), std::size_t{1});
         const std::string file = logs_.Read(files.front());
         QVERIFY(file.size() > zn84::kLogHeader.size() + 2);

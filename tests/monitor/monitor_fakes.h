@@ -22,6 +22,7 @@
 #include "monitor/data_log.h"
 #include "monitor/monitor_poll.h"
 #include "settings/memory_dialog.h"
+#include "tests/support/temp_folder.h"
 
 namespace zn84::test {
 
@@ -88,49 +89,6 @@ inline void ResetMonitorState(const std::string& logFolder) {
 }
 
 // A folder of its own for each test's log files, removed with its contents.
-class MonitorTempDir {
-public:
-    MonitorTempDir() {
-        std::string pattern = "/tmp/zn84-monitor-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~MonitorTempDir() {
-        for (const std::string& name : Files()) ::unlink((path_ + "/" + name).c_str());
-        ::rmdir(path_.c_str());
-    }
-    MonitorTempDir(const MonitorTempDir&) = delete;
-    MonitorTempDir& operator=(const MonitorTempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-    // File names, sorted.
-    std::vector<std::string> Files() const { return ListFiles(path_); }
-
-    std::string Read(const std::string& name) const {
-        std::ifstream in(path_ + "/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-    }
-
-    static std::vector<std::string> ListFiles(const std::string& folder) {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
+using MonitorTempDir = TempFolder;
 
 }  // namespace zn84::test

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -120,6 +121,18 @@ TEST(PlotWindow, EmptyWindowSaysWhatToDoAndChartsAreReadable) {
         for (const auto& line : view->lines) looks.insert({line.pen.style(), line.pen.widthF()});
         EXPECT_EQ(looks.size(), view->lines.size()) << "two lines drawn alike";
     }
+
+    // A zoom step is drawn rough, and smooth again once the view rests.
+    QElapsedTimer rest;
+    rest.start();
+    window.panel()->ZoomAt(60, 0.8);
+    EXPECT_FALSE(views.front()->renderHints().testFlag(QPainter::Antialiasing));
+    while (rest.elapsed() < 2000 &&
+           !views.front()->renderHints().testFlag(QPainter::Antialiasing)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_GE(rest.elapsed(), 150);
+    EXPECT_TRUE(views.front()->renderHints().testFlag(QPainter::Antialiasing));
 }
 
 }  // namespace

@@ -252,6 +252,10 @@ class RunningDialog {
     double startup_ms_ = 0;
 };
 
+// The port box's text of the last Open that worked, which the next start
+// shows again.
+std::string g_lastOpened;
+
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
@@ -282,6 +286,7 @@ class DialogDriver : public ::testing::Test {
         d().Click(ctl::kOpen);
         ASSERT_FALSE(d().FindMessageBox(100ms)) << "Open " << port << " failed";
         ASSERT_TRUE(d().Enabled(ctl::kClose));
+        g_lastOpened = port;
     }
 
     // The commands the simulator received since `before` commands.
@@ -315,6 +320,35 @@ TEST_F(DialogDriver, StartsWithCom3AndOnlyOpenAndExit) {
     // Nothing is chosen in the channel lists, nothing checked.
     EXPECT_EQ(d().Text(ctl::kThrottleChannel), "");
     for (int id : {ctl::kPwm, ctl::kSbus, ctl::kCurrent1}) EXPECT_FALSE(d().Checked(id)) << id;
+}
+
+// Dropping the list down brings it up to date: COM1 ... COM20, then the
+// ports present ("COM4(USB Serial Port, FTDI, A50285BI)"); the box's text
+// stays as the user left it.
+TEST_F(DialogDriver, PortListIsTheTemplatesPortsThenThePresentOnes) {
+    HWND box = d().Item(ctl::kPort);
+    d().SetText(ctl::kPort, "COM77");
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    d().Settle();
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    d().Settle();
+    const auto count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    ASSERT_GE(count, 20);
+    std::vector<std::string> items;
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring item(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1,
+                          L'\0');
+        SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(item.find(L'\0'));
+        items.push_back(Narrow(item));
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(items[i], "COM" + std::to_string(i + 1));
+    for (std::size_t i = 20; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].rfind("COM", 0), 0u) << items[i];
+    }
+    std::printf("ports present after COM20: %zu\n", items.size() - 20);
+    EXPECT_EQ(d().Text(ctl::kPort), "COM77");
+    d().SetText(ctl::kPort, "COM3");
 }
 
 // Windows clicks the focused push button on Enter; here Enter does nothing.
@@ -561,24 +595,32 @@ TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
     const std::string exe = Env("ZN84_DUZE_LOG_EXE");
     if (exe.empty()) GTEST_SKIP() << "ZN84_DUZE_LOG_EXE names no data-log build";
     const std::string folder = exe.substr(0, exe.find_last_of("\\/") + 1);
+    // Logs of earlier runs go first.
+    auto logs = [&] {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW(Wide(folder + "log_*.CSV").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            names.push_back(Narrow(found.cFileName));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    };
+    for (const std::string& name : logs()) DeleteFileW(Wide(folder + name).c_str());
     RunningDialog dialog;
     ASSERT_TRUE(dialog.Start(exe));
     dialog.SetText(ctl::kPort, Env("ZN84_PORT_GOOD"));
     dialog.Click(ctl::kOpen);
+    ASSERT_TRUE(dialog.Enabled(ctl::kClose));
+    g_lastOpened = Env("ZN84_PORT_GOOD");
     dialog.Click(ctl::kMonitor);
     std::this_thread::sleep_for(1600ms);
     dialog.Click(ctl::kExit);
     DWORD code = 1;
     ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
 
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(Wide(folder + "log_*.CSV").c_str(), &found);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no log file in " << folder;
-    std::vector<std::string> names;
-    do {
-        names.push_back(Narrow(found.cFileName));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    const std::vector<std::string> names = logs();
     ASSERT_EQ(names.size(), 1u);
     std::ifstream file(folder + names[0], std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -596,6 +638,10 @@ TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {
     RunningDialog dialog;
     ASSERT_TRUE(dialog.Start());
     std::printf("start to dialog shown (second start): %.0f ms\n", dialog.StartupMs());
+    // The port that last opened, kept for the user between runs.
+    if (!g_lastOpened.empty()) {
+        EXPECT_EQ(dialog.Text(ctl::kPort), g_lastOpened);
+    }
     dialog.Key(VK_ESCAPE);
     DWORD code = 1;
     ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
