@@ -55,14 +55,13 @@ long RssKiB() {
 // The dialog as the application builds it, noting when each sample reaches
 // the monitor box.
 class TimedDialog : public zn84::QtDialogView {
-public:
+  public:
     void SetControlBytes(int id, std::string_view bytes) override {
         if (id == zn84::ctl::kMonitorText) samples.push_back(Clock::now());
         QtDialogView::SetControlBytes(id, bytes);
     }
     std::vector<Clock::time_point> samples;
 };
-
 
 long FileSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -117,9 +116,10 @@ int main(int argc, char** argv) {
         std::vector<double> gaps;
         for (std::size_t i = 1; i < s.size(); ++i) gaps.push_back(Seconds(s[i] - s[i - 1]) * 1e3);
         std::sort(gaps.begin(), gaps.end());
-        std::printf("(a) samples per second: %.3f between first and last sample, %.3f over the "
-                    "whole run (first sample 500 ms after Start)\n",
-                    static_cast<double>(s.size() - 1) / span, static_cast<double>(s.size()) / wall);
+        std::printf(
+            "(a) samples per second: %.3f between first and last sample, %.3f over the "
+            "whole run (first sample 500 ms after Start)\n",
+            static_cast<double>(s.size() - 1) / span, static_cast<double>(s.size()) / wall);
         std::printf("    gap between samples: min %.1f ms, median %.1f ms, max %.1f ms\n",
                     gaps.front(), gaps[gaps.size() / 2], gaps.back());
     }
@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
                 rssEnd, rssEnd - rssStart);
 
     if (!logging) {
-        std::printf("(d) data log not built in (configure with -DZN84_DATA_LOG=ON): no row "
-                    "figures\n");
+        std::printf(
+            "(d) data log not built in (configure with -DZN84_DATA_LOG=ON): no row "
+            "figures\n");
         return 0;
     }
 
@@ -140,8 +141,9 @@ int main(int argc, char** argv) {
     for (const std::string& name : runFiles) runBytes += FileSize(scratch + "/" + name);
     if (loggedRows > 0 && runFiles.size() == 1) {
         const long body = runBytes - static_cast<long>(zn84::kLogHeader.size()) - 1;
-        std::printf("(d) bytes per row (Current1+Current2 selected, as the run): %.1f over %u rows\n",
-                    static_cast<double>(body) / loggedRows, loggedRows);
+        std::printf(
+            "(d) bytes per row (Current1+Current2 selected, as the run): %.1f over %u rows\n",
+            static_cast<double>(body) / loggedRows, loggedRows);
     }
 
     // The cost of one row on its own: the worked sample's 19 values.
@@ -168,12 +170,13 @@ int main(int argc, char** argv) {
     long bytes = 0;
     for (const std::string& name : files) bytes += FileSize(folder + "/" + name);
     std::sort(us.begin(), us.end());
-    std::printf("    one row write, %d rows: mean %.2f us, median %.2f us, p99 %.2f us, max %.2f us; "
-                "%.1f bytes per row\n",
-                rows, total * 1e6 / rows, us[us.size() / 2], us[us.size() * 99 / 100], us.back(),
-                static_cast<double>(bytes - static_cast<long>(files.size()) *
-                                                (static_cast<long>(zn84::kLogHeader.size()) + 1)) /
-                    rows);
+    std::printf(
+        "    one row write, %d rows: mean %.2f us, median %.2f us, p99 %.2f us, max %.2f us; "
+        "%.1f bytes per row\n",
+        rows, total * 1e6 / rows, us[us.size() / 2], us[us.size() * 99 / 100], us.back(),
+        static_cast<double>(bytes - static_cast<long>(files.size()) *
+                                        (static_cast<long>(zn84::kLogHeader.size()) + 1)) /
+            rows);
     zn84::SetDataLogFolder("");
     return 0;
 }

@@ -4,12 +4,11 @@
 // build writes nothing.
 #include "monitor/data_log.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
@@ -29,7 +28,7 @@
 namespace zn84 {
 namespace {
 
-#define SKIP_UNLESS_LOGGING()                                                         \
+#define SKIP_UNLESS_LOGGING() \
     if (g_cLogSwitch != '1') GTEST_SKIP() << "data log not built in (ZN84_DATA_LOG)"
 
 // Written out here rather than taken from the code: the file format is what a
@@ -65,7 +64,7 @@ platform::LocalTime LocalAt(std::time_t t) {
 // a write that crosses the cap is cut short and the next one fails (EFBIG
 // instead of the signal that would end the process).
 class FileSizeCap {
-public:
+  public:
     explicit FileSizeCap(rlim_t bytes) {
         // What the tool does at start-up, so that the write fails instead.
         platform::SetUpProcessSignals();
@@ -78,12 +77,12 @@ public:
     FileSizeCap(const FileSizeCap&) = delete;
     FileSizeCap& operator=(const FileSizeCap&) = delete;
 
-private:
+  private:
     rlimit previous_{};
 };
 
 class DataLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
         test::SetDisabled(dlg, {ctl::kOpen});

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_messages.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
 #include "tests/monitor/monitor_fakes.h"
+#include "tests/support/dialog_helpers.h"
 #include "tests/support/running_sim.h"
 
 using CZN62Dlg = zn84::QtDialogView;
@@ -25,7 +25,7 @@ namespace {
 // Message boxes that keep the event loop turning while they are "open", as a
 // real box does, and note what they said.
 class SpinningMessages {
-public:
+  public:
     explicit SpinningMessages(int openMs)
         : previous_(zn84::SetAppMessageHandler([this, openMs](std::string_view text) {
               texts.emplace_back(text);
@@ -37,7 +37,7 @@ public:
 
     std::vector<std::string> texts;
 
-private:
+  private:
     zn84::AppMessageHandler previous_;
 };
 
@@ -46,7 +46,7 @@ private:
 class MonitorDialogTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { zn84::test::ResetMonitorState(logs_.Path()); }
     void cleanup() {
         zn84::CloseCommPort();
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(messages.texts.empty());
     }
 
-private:
+  private:
     zn84::test::MonitorTempDir logs_;
 };
 

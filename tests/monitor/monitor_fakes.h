@@ -29,7 +29,7 @@ namespace zn84::test {
 // The in-memory dialog that zn84ctl uses, plus the order in which texts
 // were set: the monitor must fill the summary boxes before the monitor box.
 class FakeMonitorDialog : public MemoryDialog {
-public:
+  public:
     void SetControlBytes(int id, std::string_view bytes) override {
         MemoryDialog::SetControlBytes(id, bytes);
         writes.push_back(id);
@@ -57,7 +57,7 @@ inline std::set<int> Disabled(const MemoryDialog& dlg) {
 
 // Ticks are not timed: the test calls OnMonitorTick itself.
 class FakeMonitorTimer : public MonitorTimer {
-public:
+  public:
     std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) override {
         requests.emplace_back(id, intervalMs);
         running = nextTimer;
@@ -70,7 +70,7 @@ public:
 
     std::vector<std::pair<unsigned, unsigned>> requests;
     std::vector<std::uintptr_t> killed;
-    std::uintptr_t running = 0;  // 0: no timer ticking
+    std::uintptr_t running = 0;     // 0: no timer ticking
     std::uintptr_t nextTimer = 41;  // not 1, so a mix-up of id and handle shows
 };
 
