@@ -5,7 +5,7 @@
 namespace zn84 {
 
 class CZN62App {
-public:
+  public:
     // Sets the process up, reads the command line (zn84-duze --help),
     // creates the toolkit, runs the dialog to its end and returns the exit
     // status of the process: 0 after Exit, 1 without a display, 2 on bad

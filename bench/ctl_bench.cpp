@@ -30,6 +30,7 @@
 #include "settings/memory_dialog.h"
 #include "settings/read_settings.h"
 #include "settings/store_commands.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
     auto restoreFloor = readFloor;
     restoreFloor += zn84::bench::MeasureFloors([&] { zn84::SaveSettings(dry); });
 
-    char dir[] = "/tmp/zn84ctl-bench-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
-    const std::string file = std::string(dir) + "/unit.txt";
+    const zn84::test::TempFolder folder("zn84ctl-bench");
+    const std::string& dir = folder.Path();
+    const std::string file = folder.File("unit.txt");
 
     std::vector<double> backupRuns;
     std::vector<double> restoreRuns;
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
             // Without the automatic backup: the same work as before it was
             // added, so the ratio stays comparable (the backup is one file
             // write of the READ restore makes anyway).
-            restoreRuns.push_back(Timed({"restore", file, "--yes", "--no-backup", "--port", sim.Device()}));
+            restoreRuns.push_back(
+                Timed({"restore", file, "--yes", "--no-backup", "--port", sim.Device()}));
         }
     }
     std::printf("zn84-sim --baud-pacing, %d repetitions, whole zn84ctl processes\n", repetitions);
@@ -111,23 +113,25 @@ int main(int argc, char** argv) {
     constexpr int kUnits = 8;
     std::vector<std::unique_ptr<zn84::bench::SimProcess>> sims;
     for (int i = 0; i < kUnits; ++i) {
-        sims.push_back(std::make_unique<zn84::bench::SimProcess>(
-            std::vector<std::string>{"--baud-pacing", "--serial", "0000000" + std::to_string(i + 1)}));
+        sims.push_back(std::make_unique<zn84::bench::SimProcess>(std::vector<std::string>{
+            "--baud-pacing", "--serial", "0000000" + std::to_string(i + 1)}));
     }
     std::vector<double> parallelRuns;
     for (int r = 0; r < repetitions; ++r) {
         const auto start = Clock::now();
         std::vector<pid_t> pids;
         for (int i = 0; i < kUnits; ++i) {
-            pids.push_back(Start({"backup", file + std::to_string(i), "--force", "--port", sims[i]->Device()}));
+            pids.push_back(Start(
+                {"backup", file + std::to_string(i), "--force", "--port", sims[i]->Device()}));
         }
         for (pid_t pid : pids) Finish(pid);
         parallelRuns.push_back(Ms(Clock::now() - start));
     }
     const double single = zn84::bench::Median(backupRuns);
     const double eight = zn84::bench::Median(parallelRuns);
-    std::printf("8 backups at once  median %.1f ms, one alone %.1f ms, ratio %.3f (target <= 1.2)\n",
-                eight, single, eight / single);
+    std::printf(
+        "8 backups at once  median %.1f ms, one alone %.1f ms, ratio %.3f (target <= 1.2)\n", eight,
+        single, eight / single);
 
     // ports --probe over the eight against one, and backup --all of the
     // eight against one backup alone.
@@ -151,33 +155,31 @@ int main(int argc, char** argv) {
     std::printf("ports --probe  8 units median %.1f ms, 1 unit %.1f ms, ratio %.3f\n",
                 zn84::bench::Median(probeEight), zn84::bench::Median(probeOne),
                 zn84::bench::Median(probeEight) / zn84::bench::Median(probeOne));
-    std::printf("backup --all of 8  median %.1f ms, one backup alone %.1f ms, ratio %.3f (target <= 1.2)\n",
-                zn84::bench::Median(allRuns), single, zn84::bench::Median(allRuns) / single);
+    std::printf(
+        "backup --all of 8  median %.1f ms, one backup alone %.1f ms, ratio %.3f (target <= 1.2)\n",
+        zn84::bench::Median(allRuns), single, zn84::bench::Median(allRuns) / single);
 
     // Monitor at its floor interval. One MON exchange on the line: 30 ms of
     // pauses, 6 bytes out, 120 back (117-byte payload), 260.4 us a byte.
     const double exchangeMs = 30.0 + (6 + 120) * 1000.0 * 10.0 / 38400.0;
     {
         zn84::bench::SimProcess sim({"--baud-pacing"});
-        const std::string csv = std::string(dir) + "/mon.csv";
+        const std::string csv = folder.File("mon.csv");
         const auto start = Clock::now();
         double cpuMs = 0;
-        Finish(Start({"monitor", "--interval", std::to_string(zn84::cli::kMinMonitorIntervalMs), "--duration",
-                      std::to_string(monitorSeconds), "--csv", csv, "--port", sim.Device()}),
+        Finish(Start({"monitor", "--interval", std::to_string(zn84::cli::kMinMonitorIntervalMs),
+                      "--duration", std::to_string(monitorSeconds), "--csv", csv, "--port",
+                      sim.Device()}),
                &cpuMs);
         const double wallMs = Ms(Clock::now() - start);
         std::ifstream in(csv);
         long rows = -1;  // the header
         for (std::string line; std::getline(in, line);) ++rows;
-        std::printf("monitor --interval %u for %d s: %ld samples, %.2f samples/s "
-                    "(interval allows %.2f, the line %.2f); CPU %.2f %% of a core (target < 2 %%)\n",
-                    zn84::cli::kMinMonitorIntervalMs, monitorSeconds, rows, rows * 1000.0 / wallMs,
-                    1000.0 / zn84::cli::kMinMonitorIntervalMs, 1000.0 / exchangeMs, 100.0 * cpuMs / wallMs);
-        ::unlink(csv.c_str());
+        std::printf(
+            "monitor --interval %u for %d s: %ld samples, %.2f samples/s "
+            "(interval allows %.2f, the line %.2f); CPU %.2f %% of a core (target < 2 %%)\n",
+            zn84::cli::kMinMonitorIntervalMs, monitorSeconds, rows, rows * 1000.0 / wallMs,
+            1000.0 / zn84::cli::kMinMonitorIntervalMs, 1000.0 / exchangeMs, 100.0 * cpuMs / wallMs);
     }
-    for (int i = 0; i < kUnits; ++i) ::unlink((file + std::to_string(i)).c_str());
-    std::system(("rm -f " + std::string(dir) + "/0000000*.toml").c_str());
-    ::unlink(file.c_str());
-    ::rmdir(dir);
     return 0;
 }

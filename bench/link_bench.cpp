@@ -59,10 +59,11 @@ int main(int argc, char** argv) {
             overhead.push_back(ms - 30.0);
         }
         zn84::CloseCommPort();
-        std::printf("(a) exchange minus 30 ms pacing, %d exchanges: median %.3f ms, p90 %.3f ms, "
-                    "max %.3f ms\n",
-                    exchanges, Percentile(overhead, 0.5), Percentile(overhead, 0.9),
-                    Percentile(overhead, 1.0));
+        std::printf(
+            "(a) exchange minus 30 ms pacing, %d exchanges: median %.3f ms, p90 %.3f ms, "
+            "max %.3f ms\n",
+            exchanges, Percentile(overhead, 0.5), Percentile(overhead, 0.9),
+            Percentile(overhead, 1.0));
     }
 
     {
@@ -84,9 +85,10 @@ int main(int argc, char** argv) {
             }
         }
         zn84::CloseCommPort();
-        std::printf("(b) silent peer to \"RES TO\", %d waits: min %.2f ms, median %.2f ms, "
-                    "max %.2f ms\n",
-                    timeouts, Percentile(wait, 0), Percentile(wait, 0.5), Percentile(wait, 1.0));
+        std::printf(
+            "(b) silent peer to \"RES TO\", %d waits: min %.2f ms, median %.2f ms, "
+            "max %.2f ms\n",
+            timeouts, Percentile(wait, 0), Percentile(wait, 0.5), Percentile(wait, 1.0));
         std::printf("(c) CPU time of this process per ~1000 ms wait: median %.3f ms, max %.3f ms\n",
                     Percentile(cpu, 0.5), Percentile(cpu, 1.0));
     }

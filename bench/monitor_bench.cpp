@@ -7,7 +7,6 @@
 //  (d) with the data log built in: bytes per row, and the cost of writing one
 //      row, timed over many rows into a scratch folder.
 // Usage: monitor_bench [seconds=60] [rows=10000]
-#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include "monitor/data_log.h"
 #include "monitor/monitor_record.h"
 #include "res/dialog_template.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -55,36 +55,13 @@ long RssKiB() {
 // The dialog as the application builds it, noting when each sample reaches
 // the monitor box.
 class TimedDialog : public zn84::QtDialogView {
-public:
+  public:
     void SetControlBytes(int id, std::string_view bytes) override {
         if (id == zn84::ctl::kMonitorText) samples.push_back(Clock::now());
         QtDialogView::SetControlBytes(id, bytes);
     }
     std::vector<Clock::time_point> samples;
 };
-
-std::string ScratchFolder() {
-    std::string pattern = "/tmp/zn84-monitor-bench-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
-void RemoveFolder(const std::string& folder, const std::vector<std::string>& names) {
-    for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
-    ::rmdir(folder.c_str());
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
 
 long FileSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -100,7 +77,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool logging = zn84::g_cLogSwitch == '1';
 
-    const std::string scratch = ScratchFolder();
+    const zn84::test::TempFolder scratchFolder("zn84-monitor-bench");
+    const std::string& scratch = scratchFolder.Path();
     zn84::SetDataLogFolder(scratch);
 
     zn84::bench::SimProcess sim({});
@@ -138,9 +116,10 @@ int main(int argc, char** argv) {
         std::vector<double> gaps;
         for (std::size_t i = 1; i < s.size(); ++i) gaps.push_back(Seconds(s[i] - s[i - 1]) * 1e3);
         std::sort(gaps.begin(), gaps.end());
-        std::printf("(a) samples per second: %.3f between first and last sample, %.3f over the "
-                    "whole run (first sample 500 ms after Start)\n",
-                    static_cast<double>(s.size() - 1) / span, static_cast<double>(s.size()) / wall);
+        std::printf(
+            "(a) samples per second: %.3f between first and last sample, %.3f over the "
+            "whole run (first sample 500 ms after Start)\n",
+            static_cast<double>(s.size() - 1) / span, static_cast<double>(s.size()) / wall);
         std::printf("    gap between samples: min %.1f ms, median %.1f ms, max %.1f ms\n",
                     gaps.front(), gaps[gaps.size() / 2], gaps.back());
     }
@@ -150,29 +129,30 @@ int main(int argc, char** argv) {
                 rssEnd, rssEnd - rssStart);
 
     if (!logging) {
-        std::printf("(d) data log not built in (configure with -DZN84_DATA_LOG=ON): no row "
-                    "figures\n");
-        RemoveFolder(scratch, FilesIn(scratch));
+        std::printf(
+            "(d) data log not built in (configure with -DZN84_DATA_LOG=ON): no row "
+            "figures\n");
         return 0;
     }
 
     // Bytes per row from the file the run wrote: header, rows, end byte.
-    const auto runFiles = FilesIn(scratch);
+    const auto runFiles = scratchFolder.Names();
     long runBytes = 0;
     for (const std::string& name : runFiles) runBytes += FileSize(scratch + "/" + name);
     if (loggedRows > 0 && runFiles.size() == 1) {
         const long body = runBytes - static_cast<long>(zn84::kLogHeader.size()) - 1;
-        std::printf("(d) bytes per row (Current1+Current2 selected, as the run): %.1f over %u rows\n",
-                    static_cast<double>(body) / loggedRows, loggedRows);
+        std::printf(
+            "(d) bytes per row (Current1+Current2 selected, as the run): %.1f over %u rows\n",
+            static_cast<double>(body) / loggedRows, loggedRows);
     }
-    RemoveFolder(scratch, runFiles);
 
     // The cost of one row on its own: the worked sample's 19 values.
     const zn84::MonitorRecord record = zn84::DecodeMonitorReply(
         "M03F500FA007B0CE413922F120055002D002F05F01964000004D200000E8D00340069000000000082007D"
         "0050004B015E007800061A80000F1206");
     const std::string values = zn84::RenderMonitorRecord(record, 0b11, 0).sampleValues;
-    const std::string folder = ScratchFolder();
+    const zn84::test::TempFolder rowFolder("zn84-monitor-bench");
+    const std::string& folder = rowFolder.Path();
     zn84::SetDataLogFolder(folder);
     zn84::g_nSampleCount = 0;
     zn84::CreateDataLog();
@@ -186,17 +166,17 @@ int main(int argc, char** argv) {
     }
     const double total = Seconds(Clock::now() - t0);
     zn84::CloseDataLog();
-    const auto files = FilesIn(folder);
+    const auto files = rowFolder.Names();
     long bytes = 0;
     for (const std::string& name : files) bytes += FileSize(folder + "/" + name);
     std::sort(us.begin(), us.end());
-    std::printf("    one row write, %d rows: mean %.2f us, median %.2f us, p99 %.2f us, max %.2f us; "
-                "%.1f bytes per row\n",
-                rows, total * 1e6 / rows, us[us.size() / 2], us[us.size() * 99 / 100], us.back(),
-                static_cast<double>(bytes - static_cast<long>(files.size()) *
-                                                (static_cast<long>(zn84::kLogHeader.size()) + 1)) /
-                    rows);
-    RemoveFolder(folder, files);
+    std::printf(
+        "    one row write, %d rows: mean %.2f us, median %.2f us, p99 %.2f us, max %.2f us; "
+        "%.1f bytes per row\n",
+        rows, total * 1e6 / rows, us[us.size() / 2], us[us.size() * 99 / 100], us.back(),
+        static_cast<double>(bytes - static_cast<long>(files.size()) *
+                                        (static_cast<long>(zn84::kLogHeader.size()) + 1)) /
+            rows);
     zn84::SetDataLogFolder("");
     return 0;
 }

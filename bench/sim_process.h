@@ -9,7 +9,7 @@
 namespace zn84::bench {
 
 class SimProcess {
-public:
+  public:
     // Runs the simulator with `args` and waits for it to name its device.
     explicit SimProcess(const std::vector<std::string>& args);
     ~SimProcess();
@@ -18,7 +18,7 @@ public:
 
     const std::string& Device() const { return device_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string device_;
 };

@@ -30,13 +30,6 @@ namespace {
 constexpr std::size_t kFirstSensor = 13;  // field 14, 0-based
 constexpr int kFailuresToStop = 5;
 
-// Short names for the table's columns, in field order.
-constexpr std::array<std::string_view, kMonitorFieldCount> kColumns = {
-    "atm_hPa", "fuel_kPa", "supply_V", "3V3_mV",  "5V_mV",   "12V_mV", "head_C",
-    "thr_in%", "thr_out%", "trim_us",  "rpm",     "fuel_ml", "run",    "I1_A",
-    "I2_A",    "I3_A",     "I4_A",     "V1_V",    "V2_V",    "fuel1%", "fuel2%",
-    "gen_W",   "cons_W",   "total",    "total_ml"};
-
 std::atomic<bool> g_stop{false};
 
 std::string TableRow(const std::vector<std::string>& cells,
@@ -44,7 +37,7 @@ std::string TableRow(const std::vector<std::string>& cells,
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::size_t width =
-            i == 0 ? 12 : std::max<std::size_t>(kColumns[fields[i - 1]].size(), 7);
+            i == 0 ? 12 : std::max<std::size_t>(kMonitorFields[fields[i - 1]].key.size(), 7);
         line += (i ? " " : "") +
                 std::string(width > cells[i].size() ? width - cells[i].size() : 0, ' ') + cells[i];
     }
@@ -166,7 +159,7 @@ int Monitor(const std::string& port, const MonitorOptions& options,
 
     if (out.WantsHeader()) {
         std::vector<std::string> cells = {"time"};
-        for (std::size_t i : fields) cells.emplace_back(kColumns[i]);
+        for (std::size_t i : fields) cells.emplace_back(kMonitorFields[i].key);
         if (const int s = WriteRow(out, csv ? MonitorCsvHeader(fields) : TableRow(cells, fields))) {
             return s == kStopQuietly ? kOk : s;
         }

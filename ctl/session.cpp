@@ -1,7 +1,5 @@
 #include "ctl/session.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -48,20 +46,6 @@ std::string OneLine(std::string_view text) {
 }
 
 }  // namespace
-
-std::string Timestamp() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    char text[64];
-    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    const long offset = local.tm_gmtoff / 60;
-    std::snprintf(text + n, sizeof text - n, ".%03ld%c%02ld:%02ld", ts.tv_nsec / 1000000L,
-                  offset < 0 ? '-' : '+', (offset < 0 ? -offset : offset) / 60,
-                  (offset < 0 ? -offset : offset) % 60);
-    return text;
-}
 
 void StartSession(bool yes) {
     g_yes = yes;

@@ -46,8 +46,7 @@ void FormatInt16Field(char* dest, std::int16_t value) {
     const bool negative = value < 0;
     // -32768 has no positive int16 counterpart, so take the magnitude unsigned.
     const auto raw = static_cast<std::uint16_t>(value);
-    const std::uint16_t magnitude =
-        negative ? static_cast<std::uint16_t>(0u - raw) : raw;
+    const std::uint16_t magnitude = negative ? static_cast<std::uint16_t>(0u - raw) : raw;
     dest[0] = ' ';
     unsigned divisor = 10000;
     for (int i = 1; i <= 5; ++i, divisor /= 10) {

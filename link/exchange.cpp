@@ -163,7 +163,8 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& bad
     }
     const std::size_t stored = std::min(received, room);
     const auto result = static_cast<long>(stored) - 1;
-    return static_cast<std::int16_t>(std::min<long>(result, std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        std::min<long>(result, std::numeric_limits<std::int16_t>::max()));
 }
 
 }  // namespace zn84

@@ -14,7 +14,8 @@ std::uint32_t g_nSampleCount = 0;
 const std::string_view kLogHeader =
     "DATE,TIME,Number,Number,PC TIME(ms),Atmospheric pressure(hPa),Fuel pressure(kPa),"
     "Power supply voltage(V),3.3V voltage(mV),5V voltage(mV),12V voltage(mV),"
-    "Head temperature(\x81\x8B" "C),Throttle signal input(%),Throttle signal output(%),"
+    "Head temperature(\x81\x8B"
+    "C),Throttle signal input(%),Throttle signal output(%),"
     "Trim signal Width(us),Rotation speed(rpm),Fuel consumption(ml),Operating time(h:m:s),"
     "Current1(A),Current2(A),Generated electricity(W),Power consumption(W),"
     "Total operating time(h:m:s),Total fuel consumption(ml),\r\n";

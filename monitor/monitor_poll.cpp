@@ -21,8 +21,9 @@ namespace {
 // The buttons that would start another exchange: the link belongs to the
 // monitor while it runs.
 constexpr int kExchangeButtons[] = {
-    ctl::kClose,   ctl::kRead,   ctl::kThClose,      ctl::kThOpen,              ctl::kThIdle,
-    ctl::kThReturn, ctl::kSaveSettings, ctl::kInitializeSettings, ctl::kBuzzOff,
+    ctl::kClose,   ctl::kRead,     ctl::kThClose,      ctl::kThOpen,
+    ctl::kThIdle,  ctl::kThReturn, ctl::kSaveSettings, ctl::kInitializeSettings,
+    ctl::kBuzzOff,
 };
 
 constexpr int kSensorBoxes[kSensorCount] = {
@@ -87,9 +88,9 @@ void OnMonitorTick(DialogAccess& dlg, MonitorTimer& timer) {
         g_bTimerBusy = false;
         return;
     }
-    const std::string_view payload(reinterpret_cast<const char*>(store.data()),
-                                   strnlen(reinterpret_cast<const char*>(store.data()),
-                                           kMonitorReplyStore));
+    const std::string_view payload(
+        reinterpret_cast<const char*>(store.data()),
+        strnlen(reinterpret_cast<const char*>(store.data()), kMonitorReplyStore));
     const MonitorRecord record = DecodeMonitorReply(payload);
     const std::string sample = ShowMonitorRecord(dlg, record);
     // Only values that came from the controller go into the log: a short
@@ -100,7 +101,8 @@ void OnMonitorTick(DialogAccess& dlg, MonitorTimer& timer) {
 
 std::string ShowMonitorRecord(DialogAccess& dlg, const MonitorRecord& record) {
     std::bitset<kSensorCount> sensors;
-    for (std::size_t i = 0; i < kSensorCount; ++i) sensors[i] = dlg.IsControlChecked(kSensorBoxes[i]);
+    for (std::size_t i = 0; i < kSensorCount; ++i)
+        sensors[i] = dlg.IsControlChecked(kSensorBoxes[i]);
     MonitorView view = RenderMonitorRecord(record, sensors, g_nHeartbeat);
     g_nHeartbeat = g_nHeartbeat == 0 ? 1 : 0;
     for (std::size_t i = 0; i < view.summaries.size(); ++i) {

@@ -11,12 +11,12 @@
 
 namespace zn84 {
 
-extern bool g_bMonitoring;      // from Start to Stop
-extern bool g_bReplyPending;    // the next tick reads the reply
-extern bool g_bTimerBusy;       // a tick is running; ticks meanwhile are dropped
+extern bool g_bMonitoring;    // from Start to Stop
+extern bool g_bReplyPending;  // the next tick reads the reply
+extern bool g_bTimerBusy;     // a tick is running; ticks meanwhile are dropped
 extern std::uintptr_t g_nTimerId;
 inline constexpr std::int32_t g_nSamplePeriod = 500;  // ms per sample, two ticks
-extern int g_nHeartbeat;        // picks the monitor box's last line; never reset
+extern int g_nHeartbeat;  // picks the monitor box's last line; never reset
 
 inline constexpr unsigned kMonitorTimerId = 1;
 inline constexpr std::uint16_t kMonitorReplyStore = 300;
@@ -24,7 +24,7 @@ inline constexpr std::uint16_t kMonitorReplyStore = 300;
 // The dialog's timer: ticks must arrive on the dialog's thread, also while a
 // message box is open.
 class MonitorTimer {
-public:
+  public:
     virtual ~MonitorTimer() = default;
     virtual std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) = 0;
     virtual void KillTimer(std::uintptr_t timer) = 0;

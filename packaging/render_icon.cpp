@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -44,7 +43,7 @@ bool WriteIco(const QString& file, const std::vector<int>& sizes) {
         const unsigned side = sizes[i] >= 256 ? 0 : static_cast<unsigned>(sizes[i]);  // 0 means 256
         PutLe(out, side, 1);
         PutLe(out, side, 1);
-        PutLe(out, 0, 1);   // no palette
+        PutLe(out, 0, 1);  // no palette
         PutLe(out, 0, 1);
         PutLe(out, 1, 2);   // planes
         PutLe(out, 32, 2);  // bits per pixel

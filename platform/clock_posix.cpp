@@ -1,7 +1,7 @@
-#include "platform/clock.h"
-
 #include <cerrno>
 #include <ctime>
+
+#include "platform/clock.h"
 
 namespace platform {
 

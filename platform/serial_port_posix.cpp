@@ -42,15 +42,15 @@ bool ParseComNumber(const std::string& name, unsigned long& number) {
 // Settings that must hold for the line to carry every byte unchanged; used
 // both to set them and to check that the driver kept them.
 bool IsControllerLine(const termios& t) {
-    const tcflag_t iflagOff = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                              IXOFF | IXANY | INPCK;
+    const tcflag_t iflagOff =
+        IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK;
     const tcflag_t lflagOff = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
-    return (t.c_iflag & iflagOff) == 0 && (t.c_oflag & OPOST) == 0 &&
-           (t.c_lflag & lflagOff) == 0 && (t.c_cflag & CSIZE) == CS8 &&
-           (t.c_cflag & (PARENB | CSTOPB | CRTSCTS)) == 0 &&
+    return (t.c_iflag & iflagOff) == 0 && (t.c_oflag & OPOST) == 0 && (t.c_lflag & lflagOff) == 0 &&
+           (t.c_cflag & CSIZE) == CS8 && (t.c_cflag & (PARENB | CSTOPB | CRTSCTS)) == 0 &&
            (t.c_cflag & (CLOCAL | CREAD)) == (CLOCAL | CREAD) && cfgetospeed(&t) == B38400 &&
            // Some drivers report an input speed of 0, meaning "as output".
-           (cfgetispeed(&t) == B38400 || cfgetispeed(&t) == B0) && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+           (cfgetispeed(&t) == B38400 || cfgetispeed(&t) == B0) && t.c_cc[VMIN] == 1 &&
+           t.c_cc[VTIME] == 0;
 }
 
 }  // namespace

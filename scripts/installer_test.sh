@@ -15,24 +15,17 @@ bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 nsis
 # the native icon renderer for the .ico, and the MinGW build.
 cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-wine-sim --target zn84-sim zn84_render_icon >/dev/null
+cmake --build build-wine-sim -j2 --target zn84-sim zn84_render_icon >/dev/null
 mkdir -p build-mingw
 [ -s build-mingw/zn84-duze.ico ] ||
     build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
 cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
-cmake --build build-mingw >/dev/null
+cmake --build build-mingw -j2 >/dev/null
 
-# The programs this build makes for Windows, each of which the installer
-# must carry.
-expected=()
-[ -f win32/CMakeLists.txt ] && expected+=(zn84-duze.exe)
-grep -q '^ZN84_WINDOWS_CTL:BOOL=ON' build-mingw/CMakeCache.txt && expected+=(zn84ctl.exe)
-if [ ${#expected[@]} -eq 0 ]; then
-    echo "== installer test SKIPPED: the MinGW build makes no program to install yet"
-    exit 0
-fi
+# The programs the MinGW build makes, each of which the installer must carry.
+expected=(zn84-duze.exe zn84ctl.exe)
 
 echo "== installer"
 version=$(sed -n 's/^project(ZN84DUZE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -10,11 +10,19 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
+# Formatting first: it takes seconds and names the files to fix.
+bash scripts/check_format.sh
+
+# A compiler cache, where the machine has one, spares the three builds the
+# sources they share; without it everything is compiled as usual.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 run_suite() {
     local dir=$1
     shift
     echo "== build $dir ($*)"
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@"
     cmake --build "$dir" -j2
     echo "== test $dir"
     # Serial on purpose: several tests check reply windows against the clock.

@@ -7,23 +7,24 @@ namespace settings {
 
 // The positions, start position and speeds use 12-byte stores; the start-up
 // values 20-byte ones.
-const ValueSetting kThrottleClosed{"Throttle fully closed position [us]", ctl::kThrottleClosed,
-                                   "tlr", "tl2 ", "tl ", 0, 12, 12};
-const ValueSetting kThrottleIdle{"Throttle idle position [us]", ctl::kThrottleIdle,
-                                 "tir", "ti2 ", "ti ", 0, 12, 12};
-const ValueSetting kThrottleOpen{"Throttle fully open position [us]", ctl::kThrottleOpen,
-                                 "thr", "th2 ", "th ", 0, 12, 12};
-const ValueSetting kThrottleStart{"Throttle start position [%]", ctl::kThrottleStart,
-                                  "tsr", "ts2 ", "ts ", 0, 12, 12};
-const ValueSetting kIdlingSpeed{"Idling Speed [rpm]", ctl::kIdlingSpeed, "isr", "is ", "", 0, 12, 12};
-const ValueSetting kMaxSpeed{"Max Speed [rpm]", ctl::kMaxSpeed, "msr", "ms ", "", kMaxSpeedLimit,
-                             12, 12};
-const ValueSetting kEndOfStartingMode{"End of Starting Mode [Revolutions]",
-                                      ctl::kEndOfStartingMode, "fsrr", "fsr ", "", 0, 20, 20};
-const ValueSetting kFuelIncreaseRate{"Fuel increase rate at startup [%]", ctl::kFuelIncreaseRate,
-                                     "fsir", "fsi ", "", 0, 20, 20};
-const ValueSetting kTrimCenter{"Trim center position [us]", ctl::kTrimCenter, "ftr", "ft ", "", 0,
-                               20, 20};
+const ValueSetting kThrottleClosed{
+    "Throttle fully closed position [us]", ctl::kThrottleClosed, "tlr", "tl2 ", "tl ", 0, 12, 12};
+const ValueSetting kThrottleIdle{
+    "Throttle idle position [us]", ctl::kThrottleIdle, "tir", "ti2 ", "ti ", 0, 12, 12};
+const ValueSetting kThrottleOpen{
+    "Throttle fully open position [us]", ctl::kThrottleOpen, "thr", "th2 ", "th ", 0, 12, 12};
+const ValueSetting kThrottleStart{
+    "Throttle start position [%]", ctl::kThrottleStart, "tsr", "ts2 ", "ts ", 0, 12, 12};
+const ValueSetting kIdlingSpeed{
+    "Idling Speed [rpm]", ctl::kIdlingSpeed, "isr", "is ", "", 0, 12, 12};
+const ValueSetting kMaxSpeed{
+    "Max Speed [rpm]", ctl::kMaxSpeed, "msr", "ms ", "", kMaxSpeedLimit, 12, 12};
+const ValueSetting kEndOfStartingMode{
+    "End of Starting Mode [Revolutions]", ctl::kEndOfStartingMode, "fsrr", "fsr ", "", 0, 20, 20};
+const ValueSetting kFuelIncreaseRate{
+    "Fuel increase rate at startup [%]", ctl::kFuelIncreaseRate, "fsir", "fsi ", "", 0, 20, 20};
+const ValueSetting kTrimCenter{
+    "Trim center position [us]", ctl::kTrimCenter, "ftr", "ft ", "", 0, 20, 20};
 
 namespace {
 // Field order is the reading order on screen, not the order of the ids.
@@ -33,10 +34,10 @@ constexpr int kAltitudeFields[] = {1049, 1050, 1051, 1052, 1053, 1054, 1055,
                                    1056, 1057, 1058, 1059, 1060, 1061};
 }  // namespace
 
-const TableSetting kHeadTempCompensation{"Head temperature compensation", kHeadTempFields, "htar",
-                                         "hta ", 100, 20};
-const TableSetting kAltitudeCorrection{"Altitude Correction", kAltitudeFields, "har", "ha ", 100,
-                                       20};
+const TableSetting kHeadTempCompensation{
+    "Head temperature compensation", kHeadTempFields, "htar", "hta ", 100, 20};
+const TableSetting kAltitudeCorrection{
+    "Altitude Correction", kAltitudeFields, "har", "ha ", 100, 20};
 
 }  // namespace settings
 

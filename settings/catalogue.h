@@ -12,7 +12,7 @@ namespace zn84 {
 
 // A setting shown in one edit box.
 struct ValueSetting {
-    std::string_view label;      // the caption beside the box, used in messages
+    std::string_view label;  // the caption beside the box, used in messages
     int editId;
     std::string_view readCommand;
     std::string_view writeCommand;  // setting write, sent by Save Settings

@@ -16,7 +16,7 @@ constexpr std::uint16_t kReplyStore = 150;
 
 // One exchange of READ. The reply is the stored payload up to its NUL.
 class ReadExchange {
-public:
+  public:
     explicit ReadExchange(bool repeatBadCheck) : repeatBadCheck_(repeatBadCheck) {}
 
     std::optional<std::string> Ask(std::string_view command) {
@@ -43,7 +43,7 @@ public:
     }
     const ReadOutcome& Failed() const { return outcome_; }
 
-private:
+  private:
     bool repeatBadCheck_;
     ReadOutcome outcome_;
     std::array<std::uint8_t, kReplyStore> store_{};
@@ -56,7 +56,8 @@ void ShowInterface(DialogAccess& dlg, std::uint16_t code) {
     }
     // Codes without a button (3, 4, anything above 5) still mean a bus.
     const bool channelsUsed = match ? match->channelsUsed : true;
-    for (const ChannelSetting& channel : kChannels) dlg.EnableControl(channel.comboId, channelsUsed);
+    for (const ChannelSetting& channel : kChannels)
+        dlg.EnableControl(channel.comboId, channelsUsed);
     if (!match) return;
     for (const InterfaceChoice& choice : kInterfaces) {
         dlg.SetControlChecked(choice.radioId, &choice == match);
@@ -92,7 +93,8 @@ ReadOutcome ReadInto(DialogAccess& dlg, ReadExchange& link) {
         dlg.SetControlBytes(setting->editId, *reply);
     }
 
-    for (const TableSetting* table : {&settings::kHeadTempCompensation, &settings::kAltitudeCorrection}) {
+    for (const TableSetting* table :
+         {&settings::kHeadTempCompensation, &settings::kAltitudeCorrection}) {
         if (!(reply = link.Ask(table->readCommand))) return link.Failed();
         ShowTable(dlg, *table, *reply);
     }

@@ -112,7 +112,8 @@ PlannedWrite PlanCommInterface(const DialogAccess& dlg) {
         if (dlg.IsControlChecked(choice.radioId)) code = std::to_string(choice.code);
     }
     if (code.empty()) {
-        return Refused(std::string(kInterfaceLabel) + ": no interface is chosen, so nothing was sent.");
+        return Refused(std::string(kInterfaceLabel) +
+                       ": no interface is chosen, so nothing was sent.");
     }
     return {std::string(kInterfaceWrite) + code, kInterfaceStore, {}};
 }
@@ -129,10 +130,9 @@ PlannedWrite PlanTable(const DialogAccess& dlg, const TableSetting& table) {
     std::string payload(table.writeCommand);
     for (int id : table.fieldIds) AppendEditField(payload, dlg, id);
     if (!Fits(payload.size(), table.commandStore)) {
-        return Refused(TooLongText(table.label,
-                                   table.commandStore - 1u - table.writeCommand.size() -
-                                       table.fieldIds.size(),
-                                   true));
+        return Refused(TooLongText(
+            table.label,
+            table.commandStore - 1u - table.writeCommand.size() - table.fieldIds.size(), true));
     }
     return {std::move(payload), table.replyStore, {}};
 }
@@ -169,7 +169,8 @@ void SelectInterface(DialogAccess& dlg, int radioId) {
     for (const InterfaceChoice& choice : kInterfaces) {
         if (choice.radioId == radioId) channelsUsed = choice.channelsUsed;
     }
-    for (const ChannelSetting& channel : kChannels) dlg.EnableControl(channel.comboId, channelsUsed);
+    for (const ChannelSetting& channel : kChannels)
+        dlg.EnableControl(channel.comboId, channelsUsed);
     for (const InterfaceChoice& choice : kInterfaces) {
         dlg.SetControlChecked(choice.radioId, choice.radioId == radioId);
     }

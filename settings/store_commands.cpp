@@ -25,7 +25,8 @@ bool HasNumberedEdits(const DialogAccess& dlg) {
 }
 
 void TellNumberedTooLong(std::string_view what) {
-    AppMessageBox(std::string("Numbered value: ") + std::string(what) + " too long; nothing was sent.");
+    AppMessageBox(std::string("Numbered value: ") + std::string(what) +
+                  " too long; nothing was sent.");
 }
 
 // The same refusal as a setting write's: nothing empty, nothing that is not
@@ -33,7 +34,8 @@ void TellNumberedTooLong(std::string_view what) {
 bool NumberedTextSendable(std::string_view what, std::string_view text) {
     const std::string problem = ValueProblem(text);
     if (problem.empty()) return true;
-    AppMessageBox("Numbered value: " + std::string(what) + ": " + problem + ", so nothing was sent.");
+    AppMessageBox("Numbered value: " + std::string(what) + ": " + problem +
+                  ", so nothing was sent.");
     return false;
 }
 

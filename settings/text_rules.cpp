@@ -71,7 +71,9 @@ std::vector<std::optional<std::string>> TableFields(std::string_view reply, std:
 
 std::string IdentificationLine(std::string_view model, std::string_view version,
                                std::string_view serial) {
-    auto dropTwo = [](std::string_view s) { return s.size() > 2 ? s.substr(2) : std::string_view{}; };
+    auto dropTwo = [](std::string_view s) {
+        return s.size() > 2 ? s.substr(2) : std::string_view{};
+    };
     std::string line(dropTwo(model));
     line += "  ";
     line += version;

@@ -213,11 +213,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     zn84::sim::Server server(std::move(*line), options->faults);
-    server.WithModel(
-        [&](zn84::sim::ControllerModel& model) {
-            model.SetMonBlanks(options->monBlanks);
-            if (!options->serial.empty()) model.SetSerialNumber(options->serial);
-        });
+    server.WithModel([&](zn84::sim::ControllerModel& model) {
+        model.SetMonBlanks(options->monBlanks);
+        if (!options->serial.empty()) model.SetSerialNumber(options->serial);
+    });
     if (options->verbose) {
         server.SetLogger(
             [](const std::string& text) { std::fprintf(stderr, "zn84-sim: %s\n", text.c_str()); });

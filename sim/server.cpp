@@ -196,8 +196,14 @@ bool Server::Answer(const ReceivedFrame& frame, Clock::time_point commandEnd, En
 
     auto start = faults.baudPacing ? std::max(commandEnd, Clock::now()) : Clock::now();
     start += std::chrono::milliseconds(faults.delayMs);
-    if (!WaitUntil(start) || !SendBytes(bytes, faults.baudPacing, start)) return true;
+    // Counted before the last byte leaves: a test that has read the whole
+    // reply must find it counted, and the tool can be faster than this
+    // thread once the bytes are out.
     repliesSent_.fetch_add(1);
+    if (!WaitUntil(start) || !SendBytes(bytes, faults.baudPacing, start)) {
+        repliesSent_.fetch_sub(1);
+        return true;
+    }
     Log(">> " + Printable(payload) + notes);
 
     if (faults.hangupAfter != 0 && repliesSent_.load() >= faults.hangupAfter) {

@@ -302,11 +302,12 @@ class DialogBuilderTest : public QObject {
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number") << QString() << QStringLiteral(" -1250") << QStringLiteral(" -1250");
-        QTest::newRow("appended digits") << QStringLiteral("12") << QStringLiteral("34")
-                                         << QStringLiteral("1234");
-        QTest::newRow("non-Latin letter") << QStringLiteral("7500") << QStringLiteral("80\u01035")
-                                          << QStringLiteral("7500");
+        QTest::newRow("number") << QString() << QStringLiteral(" -1250")
+                                << QStringLiteral(" -1250");
+        QTest::newRow("appended digits")
+            << QStringLiteral("12") << QStringLiteral("34") << QStringLiteral("1234");
+        QTest::newRow("non-Latin letter")
+            << QStringLiteral("7500") << QStringLiteral("80\u01035") << QStringLiteral("7500");
         QTest::newRow("unit") << QString() << QStringLiteral("-5 ml") << QString();
         QTest::newRow("control character")
             << QStringLiteral("1") << QStringLiteral("2\u00033") << QStringLiteral("1");

@@ -26,6 +26,7 @@
 #include "monitor/monitor_poll.h"
 #include "tests/app/run_tool.h"
 #include "tests/support/running_sim.h"
+#include "tests/support/temp_folder.h"
 
 namespace zn84 {
 namespace {
@@ -90,24 +91,11 @@ void Click(QtDialogView& dlg, int id) {
     _exit(status);
 }
 
-// A folder of the test's own for the log, gone afterwards whatever failed.
-struct LogFolder {
-    LogFolder() {
-        char pattern[] = "/tmp/zn84-limit-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~LogFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
 TEST(FileSizeLimit, LogWriteOverTheLimitFailsLikeAFullDisk) {
     if (g_cLogSwitch != '1') GTEST_SKIP() << "data log not built in (ZN84_DATA_LOG)";
-    const LogFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path& logs = folder.path;
+    // A folder of the test's own for the log, gone afterwards whatever failed.
+    const test::TempFolder folder("zn84-limit");
+    const fs::path logs = folder.Path();
 
     int start[2];
     int report[2];

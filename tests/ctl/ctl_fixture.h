@@ -17,44 +17,11 @@
 #include "tests/ctl/run_ctl.h"
 #include "tests/settings/scripted_controller.h"
 #include "tests/support/recording_peer.h"
+#include "tests/support/temp_folder.h"
 
 namespace zn84::test {
 
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/zn84ctl-test-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    // Every file in the folder now, leftovers included.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(path_.c_str())) {
-            while (const dirent* e = ::readdir(dir)) {
-                const std::string name = e->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string File(const std::string& name) { return path_ + "/" + name; }
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-  private:
-    std::string path_;
-};
+using TempDir = TempFolder;
 
 // A unit as the simulator's model makes it, with every byte the tools send
 // kept.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace zn84::test {
 
 struct CtlResult {
@@ -49,10 +51,7 @@ class CtlProcess {
     // negative for none.
     CtlProcess(const std::vector<std::string>& args, const std::string& input = "",
                bool asOtherUser = false, long fileSizeLimit = -1) {
-        char dir[] = "/tmp/zn84ctl-run-XXXXXX";
-        if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-        dir_ = dir;
-        std::ofstream(dir_ + "/in", std::ios::binary) << input;
+        dir_.Write("in", input);
 
         // ZN84CTL runs the same cases against another build (an older one,
         // to see a case fail before its mend).
@@ -62,7 +61,7 @@ class CtlProcess {
         std::vector<char*> cargs;
         for (std::string& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
-        const std::string in = dir_ + "/in", out = dir_ + "/out", err = dir_ + "/err";
+        const std::string in = dir_.File("in"), out = dir_.File("out"), err = dir_.File("err");
 
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -98,16 +97,14 @@ class CtlProcess {
         pid_ = -1;
         CtlResult result;
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.out = SlurpFile(dir_ + "/out");
-        result.err = SlurpFile(dir_ + "/err");
-        for (const char* f : {"/in", "/out", "/err"}) ::unlink((dir_ + f).c_str());
-        ::rmdir(dir_.c_str());
+        result.out = dir_.Read("out");
+        result.err = dir_.Read("err");
         return result;
     }
 
   private:
     pid_t pid_ = -1;
-    std::string dir_;
+    TempFolder dir_{"zn84ctl-run"};
 };
 
 inline CtlResult RunCtl(const std::vector<std::string>& args, const std::string& input = "",

@@ -19,10 +19,12 @@ void CheckHex(const std::string& digits, const char* (*decode)(const char*, T&),
     const fuzzinput::ExactCopy text(digits);
     T value = 0;
     const char* end = decode(text.Data(), value);
-    FUZZ_CHECK(end == text.Data() + digits.size(), std::string(name) + " did not end after its field");
+    FUZZ_CHECK(end == text.Data() + digits.size(),
+               std::string(name) + " did not end after its field");
     const auto expected = static_cast<T>(reference::HexValue(digits));
-    FUZZ_CHECK(value == expected, std::string(name) + "(\"" + fuzzcheck::Show(digits) + "\") gave " +
-                                      std::to_string(value) + ", expected " + std::to_string(expected));
+    FUZZ_CHECK(value == expected, std::string(name) + "(\"" + fuzzcheck::Show(digits) +
+                                      "\") gave " + std::to_string(value) + ", expected " +
+                                      std::to_string(expected));
 }
 
 // A formatter's field in a block of exactly its width plus the NUL.
@@ -31,7 +33,8 @@ std::string Format(void (*format)(char*, T), T value, std::size_t width) {
     const auto block = std::make_unique<char[]>(width + 1);
     std::memset(block.get(), 0x7F, width + 1);
     format(block.get(), value);
-    FUZZ_CHECK(block[width] == '\0', "field of width " + std::to_string(width) + " not ended by a NUL");
+    FUZZ_CHECK(block[width] == '\0',
+               "field of width " + std::to_string(width) + " not ended by a NUL");
     return std::string(block.get(), width);
 }
 

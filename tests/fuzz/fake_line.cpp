@@ -106,8 +106,9 @@ void Settle() {
 }
 
 void RequireOpen(platform::PortHandle port, const char* call) {
-    FUZZ_CHECK(L().open && port == kFakePort,
-               std::string(call) + " on a port that is not open (handle " + std::to_string(port) + ")");
+    FUZZ_CHECK(
+        L().open && port == kFakePort,
+        std::string(call) + " on a port that is not open (handle " + std::to_string(port) + ")");
 }
 
 void CheckWrite(const std::uint8_t* bytes, std::size_t count) {

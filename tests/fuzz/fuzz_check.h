@@ -30,7 +30,7 @@ inline std::string Show(std::string_view bytes) {
 
 }  // namespace fuzzcheck
 
-#define FUZZ_CHECK(cond, what)                                                  \
-    do {                                                                        \
+#define FUZZ_CHECK(cond, what)                                                 \
+    do {                                                                       \
         if (!(cond)) ::fuzzcheck::Fail(__FILE__, __LINE__, std::string(what)); \
     } while (0)

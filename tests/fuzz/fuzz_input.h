@@ -12,7 +12,7 @@
 namespace fuzzinput {
 
 class Reader {
-public:
+  public:
     Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool Empty() const { return pos_ >= size_; }
@@ -40,7 +40,7 @@ public:
     const std::uint8_t* Rest() const { return data_ + std::min(pos_, size_); }
     std::size_t RestSize() const { return size_ - std::min(pos_, size_); }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
@@ -50,7 +50,7 @@ private:
 // one byte past them is caught by AddressSanitizer (a std::string keeps a
 // NUL and often more room after its bytes).
 class ExactCopy {
-public:
+  public:
     explicit ExactCopy(const std::string& bytes)
         : block_(bytes.empty() ? nullptr : new char[bytes.size()]), size_(bytes.size()) {
         if (size_ > 0) std::copy(bytes.begin(), bytes.end(), block_.get());
@@ -58,7 +58,7 @@ public:
     std::string_view View() const { return {block_.get(), size_}; }
     const char* Data() const { return block_.get(); }
 
-private:
+  private:
     std::unique_ptr<char[]> block_;
     std::size_t size_;
 };

@@ -22,9 +22,7 @@ inline std::vector<std::string>& Messages() {
     return messages;
 }
 
-inline void OpenPort() {
-    FUZZ_CHECK(zn84::OpenCommPort("ttyFUZZ"), "the fake port did not open");
-}
+inline void OpenPort() { FUZZ_CHECK(zn84::OpenCommPort("ttyFUZZ"), "the fake port did not open"); }
 
 inline void Begin(const std::uint8_t* script, std::size_t size, bool replyWaiting) {
     static const bool handlersSet = [] {

@@ -18,9 +18,9 @@ void CheckShape(const LogSeries& s) {
     FUZZ_CHECK(s.timeMs.size() == s.rows, "time axis of " + std::to_string(s.timeMs.size()) +
                                               " for " + std::to_string(s.rows) + " rows");
     for (const auto& column : s.columns) {
-        FUZZ_CHECK(column.values.size() == s.rows, "column " + column.name + " has " +
-                                                       std::to_string(column.values.size()) +
-                                                       " values for " + std::to_string(s.rows) + " rows");
+        FUZZ_CHECK(column.values.size() == s.rows,
+                   "column " + column.name + " has " + std::to_string(column.values.size()) +
+                       " values for " + std::to_string(s.rows) + " rows");
     }
 }
 
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(whole.skippedRows == pieces.skippedRows, "skipped rows differ in pieces");
     FUZZ_CHECK(whole.columns.size() == pieces.columns.size(), "columns differ in pieces");
     for (std::size_t c = 0; c < whole.columns.size(); ++c) {
-        FUZZ_CHECK(whole.columns[c].name == pieces.columns[c].name, "column names differ in pieces");
+        FUZZ_CHECK(whole.columns[c].name == pieces.columns[c].name,
+                   "column names differ in pieces");
         for (std::size_t r = 0; r < whole.rows; ++r) {
             FUZZ_CHECK(Same(whole.columns[c].values[r], pieces.columns[c].values[r]),
                        "value differs in pieces: column " + whole.columns[c].name + " row " +

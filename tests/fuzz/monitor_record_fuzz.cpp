@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    std::to_string(record.complete));
     for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
         FUZZ_CHECK(record.values[i] == expected.values[i],
-                   "payload \"" + fuzzcheck::Show(payload.View()) + "\": field " + std::to_string(i + 1) +
-                       " is " + std::to_string(record.values[i]) + ", expected " +
-                       std::to_string(expected.values[i]));
+                   "payload \"" + fuzzcheck::Show(payload.View()) + "\": field " +
+                       std::to_string(i + 1) + " is " + std::to_string(record.values[i]) +
+                       ", expected " + std::to_string(expected.values[i]));
     }
 
     // The sample as the monitor box, the summary boxes and the log row get it.
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (field.sensorBox != 0 && !sensors.test(i - 13)) continue;
         const std::string value = ReferenceValue(record, i);
         FUZZ_CHECK(zn84::MonitorValueText(record, i) == value,
-                   "field " + std::to_string(i + 1) + " shown as \"" + zn84::MonitorValueText(record, i) +
-                       "\", expected \"" + value + "\"");
+                   "field " + std::to_string(i + 1) + " shown as \"" +
+                       zn84::MonitorValueText(record, i) + "\", expected \"" + value + "\"");
         values += value + ",";
         if (field.summaryBox != 0) {
             const std::size_t k = i - 21;
@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     text += heartbeat == 0 ? "*\r\n" : "-\r\n";
     FUZZ_CHECK(view.sampleValues == values, "log values \"" + view.sampleValues + "\"");
-    FUZZ_CHECK(view.monitorText == text, "monitor box \"" + fuzzcheck::Show(view.monitorText) + "\"");
+    FUZZ_CHECK(view.monitorText == text,
+               "monitor box \"" + fuzzcheck::Show(view.monitorText) + "\"");
     return 0;
 }

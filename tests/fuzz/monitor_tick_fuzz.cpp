@@ -28,13 +28,20 @@ constexpr int kSensorBoxes[zn84::kSensorCount] = {
 };
 
 constexpr int kExchangeButtons[] = {
-    zn84::ctl::kRead, zn84::ctl::kThClose, zn84::ctl::kThOpen, zn84::ctl::kThIdle,
-    zn84::ctl::kThReturn, zn84::ctl::kSaveSettings, zn84::ctl::kInitializeSettings, zn84::ctl::kBuzzOff,
+    zn84::ctl::kRead,
+    zn84::ctl::kThClose,
+    zn84::ctl::kThOpen,
+    zn84::ctl::kThIdle,
+    zn84::ctl::kThReturn,
+    zn84::ctl::kSaveSettings,
+    zn84::ctl::kInitializeSettings,
+    zn84::ctl::kBuzzOff,
 };
 
 std::size_t Lines(const std::string& text) {
     std::size_t lines = 0;
-    for (std::size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos; pos += 2) ++lines;
+    for (std::size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos; pos += 2)
+        ++lines;
     return lines;
 }
 
@@ -43,8 +50,8 @@ std::size_t Lines(const std::string& text) {
 void CheckState(const FakeMonitorDialog& dlg, const FakeMonitorTimer& timer) {
     FUZZ_CHECK(!zn84::g_bTimerBusy, "a tick ended still marked busy");
     FUZZ_CHECK(zn84::g_bMonitoring == (timer.running != 0),
-               std::string("monitoring is ") + (zn84::g_bMonitoring ? "on" : "off") + " but the timer " +
-                   (timer.running != 0 ? "runs" : "is stopped"));
+               std::string("monitoring is ") + (zn84::g_bMonitoring ? "on" : "off") +
+                   " but the timer " + (timer.running != 0 ? "runs" : "is stopped"));
     // With the port closed under it (its device went away) the dialog shows
     // the closed state instead, which is the front end's business.
     for (int id : kExchangeButtons) {
@@ -86,13 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const bool receiving = zn84::g_bReplyPending;
                 zn84::OnMonitorTick(dlg, timer);
                 const std::vector<std::string> frames = fuzzline::TakeFrames();
-                FUZZ_CHECK(frames.empty() || (frames.size() == 1 && frames[0] == "MON" && !receiving),
-                           "a tick sent \"" + fuzzcheck::Show(frames.empty() ? "" : frames[0]) + "\"");
+                FUZZ_CHECK(
+                    frames.empty() || (frames.size() == 1 && frames[0] == "MON" && !receiving),
+                    "a tick sent \"" + fuzzcheck::Show(frames.empty() ? "" : frames[0]) + "\"");
                 if (!receiving) break;
-                const bool shown = std::count(dlg.writes.begin(), dlg.writes.end(), zn84::ctl::kMonitorText) > 0;
+                const bool shown =
+                    std::count(dlg.writes.begin(), dlg.writes.end(), zn84::ctl::kMonitorText) > 0;
                 // A receive either shows a sample or, having told the user, stops.
                 FUZZ_CHECK(shown != !zn84::g_bMonitoring,
-                           std::string("a receive tick ") + (shown ? "showed a sample" : "showed nothing") +
+                           std::string("a receive tick ") +
+                               (shown ? "showed a sample" : "showed nothing") +
                                " and monitoring is " + (zn84::g_bMonitoring ? "on" : "off"));
                 // (A stop can come without a message of its own: an empty
                 // reply frame reads as -1, and the user was told once already
@@ -103,14 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::string& text = dlg.text[zn84::ctl::kMonitorText];
                 std::size_t sensors = 0;
                 for (int id : kSensorBoxes) sensors += dlg.IsControlChecked(id) ? 1 : 0;
-                FUZZ_CHECK(Lines(text) == 15 + sensors,
-                           std::to_string(Lines(text)) + " lines in the monitor box with " +
-                               std::to_string(sensors) + " sensors");
+                FUZZ_CHECK(Lines(text) == 15 + sensors, std::to_string(Lines(text)) +
+                                                            " lines in the monitor box with " +
+                                                            std::to_string(sensors) + " sensors");
                 const bool star = (heartbeatAtStart + samples) % 2 == 0;
-                FUZZ_CHECK(text.ends_with(star ? "\r\n*\r\n" : "\r\n-\r\n"), "the heartbeat did not flip");
+                FUZZ_CHECK(text.ends_with(star ? "\r\n*\r\n" : "\r\n-\r\n"),
+                           "the heartbeat did not flip");
                 ++samples;
-                for (int id : {zn84::ctl::kGeneratedPower, zn84::ctl::kPowerConsumption, zn84::ctl::kTotalTime,
-                               zn84::ctl::kTotalFuel}) {
+                for (int id : {zn84::ctl::kGeneratedPower, zn84::ctl::kPowerConsumption,
+                               zn84::ctl::kTotalTime, zn84::ctl::kTotalFuel}) {
                     FUZZ_CHECK(std::count(dlg.writes.begin(), dlg.writes.end(), id) == 1,
                                "summary box " + std::to_string(id) + " not shown once");
                 }

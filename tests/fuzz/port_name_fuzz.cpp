@@ -31,7 +31,9 @@ std::vector<std::string> ReferenceDevices(const std::string& name) {
     const std::size_t first = digits.find_first_not_of('0');
     if (first == std::string::npos) return {under};  // COM0
     const std::string significant = digits.substr(first);
-    if (significant.size() > 6) return {under, "/dev/ttyS" + std::to_string(std::strtoull(significant.c_str(), nullptr, 10) - 1)};
+    if (significant.size() > 6)
+        return {under,
+                "/dev/ttyS" + std::to_string(std::strtoull(significant.c_str(), nullptr, 10) - 1)};
     const unsigned long n = std::strtoul(significant.c_str(), nullptr, 10);
     const std::string port = "/dev/ttyS" + std::to_string(n - 1);
     return n <= 100000 ? std::vector<std::string>{port} : std::vector<std::string>{under, port};

@@ -29,8 +29,8 @@ constexpr std::uint64_t kWriteRetriesUs = 3u * 4u * 100u * 1000u;
 
 // What the link read during one receive, split as a frame.
 struct Parsed {
-    bool started = false;  // an STX was read
-    bool ended = false;    // and then an ETX
+    bool started = false;   // an STX was read
+    bool ended = false;     // and then an ETX
     bool complete = false;  // and then a check byte
     std::string payload;
     std::uint8_t bcc = 0;
@@ -65,7 +65,10 @@ Parsed Parse(const std::vector<fuzzline::Delivery>& read) {
 std::string Describe(std::int16_t result, const Parsed& p, std::uint16_t capacity) {
     return "ReceiveReply returned " + std::to_string(result) + " into a store of " +
            std::to_string(capacity) + " for payload \"" + fuzzcheck::Show(p.payload) + "\"" +
-           (p.complete ? " (complete frame)" : p.ended ? " (no check byte)" : p.started ? " (no ETX)" : " (no STX)");
+           (p.complete  ? " (complete frame)"
+            : p.ended   ? " (no check byte)"
+            : p.started ? " (no ETX)"
+                        : " (no STX)");
 }
 
 void CheckStored(const std::vector<std::uint8_t>& store, const Parsed& p, std::int16_t result) {
@@ -76,7 +79,8 @@ void CheckStored(const std::vector<std::uint8_t>& store, const Parsed& p, std::i
                    std::to_string(stored) + " bytes and a NUL");
 }
 
-void CheckReceive(const std::vector<std::uint8_t>& store, std::int16_t result, std::uint64_t startUs) {
+void CheckReceive(const std::vector<std::uint8_t>& store, std::int16_t result,
+                  std::uint64_t startUs) {
     const auto capacity = static_cast<std::uint16_t>(store.size());
     const Parsed p = Parse(fuzzline::TakeDelivered());
     const std::string what = Describe(result, p, capacity);
@@ -92,15 +96,17 @@ void CheckReceive(const std::vector<std::uint8_t>& store, std::int16_t result, s
         FUZZ_CHECK(p.trailing == 0, what + ": read " + std::to_string(p.trailing) +
                                         " bytes past the frame's check byte");
         CheckStored(store, p, result);
-        const long stored = static_cast<long>(std::min<std::size_t>(p.payload.size(), capacity - 1u));
+        const long stored =
+            static_cast<long>(std::min<std::size_t>(p.payload.size(), capacity - 1u));
         const bool bccOk = p.bcc == zn84::ComputeBcc(p.payload);
         const long expected = bccOk ? stored - 1 : 0;
         FUZZ_CHECK(result == expected, what + ": expected " + std::to_string(expected));
         return;
     }
 
-    FUZZ_CHECK(messages.size() == 1 && result == -1, what + ": " + std::to_string(messages.size()) +
-                                                          " messages, first \"" + messages[0] + "\"");
+    FUZZ_CHECK(
+        messages.size() == 1 && result == -1,
+        what + ": " + std::to_string(messages.size()) + " messages, first \"" + messages[0] + "\"");
     FUZZ_CHECK(!p.complete, what + ": failed with \"" + messages[0] + "\" after a whole frame");
     if (fuzzline::Gone()) {
         FUZZ_CHECK(zn84::g_hComm == platform::kInvalidPort,
@@ -111,9 +117,9 @@ void CheckReceive(const std::vector<std::uint8_t>& store, std::int16_t result, s
     // The stage that ran out, and when its window opened.
     const std::uint64_t stageStart = p.ended ? p.etxAt : p.started ? p.stxAt : startUs;
     const std::uint64_t now = fuzzline::NowUs();
-    FUZZ_CHECK(now - stageStart <= kStageLimitUs,
-               what + ": timed out " + std::to_string((now - stageStart) / 1000) +
-                   " ms after its stage began");
+    FUZZ_CHECK(now - stageStart <= kStageLimitUs, what + ": timed out " +
+                                                      std::to_string((now - stageStart) / 1000) +
+                                                      " ms after its stage began");
     const auto next = fuzzline::NextArrivalUs();
     FUZZ_CHECK(!next || *next > stageStart + kWindowUs,
                what + ": timed out although a byte arrived " +
@@ -139,10 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint64_t before = fuzzline::NowUs();
             zn84::SendCommand("vr");
             const std::uint64_t limit = kSendLimitUs + (fuzzline::Gone() ? kWriteRetriesUs : 0);
-            FUZZ_CHECK(fuzzline::NowUs() - before <= limit,
-                       "SendCommand took " + std::to_string((fuzzline::NowUs() - before) / 1000) + " ms");
-            FUZZ_CHECK(fuzzlink::Messages().empty(), "SendCommand told the user \"" +
-                                                         fuzzlink::Messages()[0] + "\"");
+            FUZZ_CHECK(
+                fuzzline::NowUs() - before <= limit,
+                "SendCommand took " + std::to_string((fuzzline::NowUs() - before) / 1000) + " ms");
+            FUZZ_CHECK(fuzzlink::Messages().empty(),
+                       "SendCommand told the user \"" + fuzzlink::Messages()[0] + "\"");
             fuzzline::TakeFrames();
         }
         fuzzline::TakeDelivered();  // the drain's reading is not this receive's

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string written = zn84::FormatSettingsText(parsed.values, {});
     const zn84::ParsedSettings again = zn84::ParseSettingsText(written, requireAll);
-    FUZZ_CHECK(again.problems.empty(),
-               "its own output is refused: " + again.problems.front() + "\n" + fuzzcheck::Show(written));
+    FUZZ_CHECK(again.problems.empty(), "its own output is refused: " + again.problems.front() +
+                                           "\n" + fuzzcheck::Show(written));
     FUZZ_CHECK(again.values.size() == parsed.values.size(), "keys lost in the round trip");
     for (const auto& [key, value] : parsed.values) {
         const auto other = again.values.find(key);

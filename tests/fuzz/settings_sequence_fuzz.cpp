@@ -40,12 +40,13 @@ const zn84::ValueSetting* const kValues[] = {
     &zn84::settings::kTrimCenter,
 };
 const zn84::TableSetting* const kTables[] = {&zn84::settings::kHeadTempCompensation,
-                                              &zn84::settings::kAltitudeCorrection};
+                                             &zn84::settings::kAltitudeCorrection};
 
 // The commands READ sends, in its order.
 const std::string_view kReadOrder[] = {
-    "commr", "thrcr", "strcr", "trmcr", "kilcr", "tlr", "tir", "thr", "tsr", "isr", "msr", "ftr",
-    "fsir",  "fsrr",  "htar",  "har",   "mr",    "vr",  "opidsnread1", "TOT", "TFC", "TGE", "TPC",
+    "commr", "thrcr", "strcr",       "trmcr", "kilcr", "tlr",  "tir",  "thr",
+    "tsr",   "isr",   "msr",         "ftr",   "fsir",  "fsrr", "htar", "har",
+    "mr",    "vr",    "opidsnread1", "TOT",   "TFC",   "TGE",  "TPC",
 };
 
 std::vector<int> TextControls() {
@@ -60,7 +61,8 @@ std::vector<int> TextControls() {
 // A value every reading of the rules sends: a short decimal number.
 bool PlainNumber(std::string_view text) {
     if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-    return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
+    return !text.empty() && text.size() <= 5 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 struct Write {
@@ -86,17 +88,20 @@ std::vector<Write> SaveWrites(const FakeDialog& dlg) {
             payload += dlg.ControlBytes(id) + " ";
             plain = plain && PlainNumber(dlg.ControlBytes(id));
         }
-        writes.push_back({std::string(t->writeCommand), payload, plain && payload.size() < t->commandStore});
+        writes.push_back(
+            {std::string(t->writeCommand), payload, plain && payload.size() < t->commandStore});
     }
     for (const zn84::ChannelSetting& c : zn84::kChannels) {
         const std::string text = dlg.ControlBytes(c.comboId);
-        writes.push_back({std::string(c.writeCommand), std::string(c.writeCommand) + text, !text.empty()});
+        writes.push_back(
+            {std::string(c.writeCommand), std::string(c.writeCommand) + text, !text.empty()});
     }
     std::string code;
     for (const zn84::InterfaceChoice& choice : zn84::kInterfaceWriteOrder) {
         if (dlg.IsControlChecked(choice.radioId)) code = std::to_string(choice.code);
     }
-    writes.push_back({std::string(zn84::kInterfaceWrite), std::string(zn84::kInterfaceWrite) + code, !code.empty()});
+    writes.push_back({std::string(zn84::kInterfaceWrite), std::string(zn84::kInterfaceWrite) + code,
+                      !code.empty()});
     return writes;
 }
 
@@ -105,7 +110,8 @@ std::vector<Write> SaveWrites(const FakeDialog& dlg) {
 std::vector<std::string> Frames() {
     std::vector<std::string> frames = fuzzline::TakeFrames();
     for (const std::string& f : frames) {
-        FUZZ_CHECK(f.size() <= kLongestCommand, "a frame of " + std::to_string(f.size()) + " bytes");
+        FUZZ_CHECK(f.size() <= kLongestCommand,
+                   "a frame of " + std::to_string(f.size()) + " bytes");
     }
     return frames;
 }
@@ -119,7 +125,8 @@ std::string Listed(const std::vector<std::string>& frames) {
 // Frames from `next` on must be READ's commands, in order, stopping
 // anywhere (READ ends at the first exchange that fails).
 void CheckRead(const std::vector<std::string>& frames, std::size_t next) {
-    FUZZ_CHECK(frames.size() - next <= std::size(kReadOrder), "READ sent too much:" + Listed(frames));
+    FUZZ_CHECK(frames.size() - next <= std::size(kReadOrder),
+               "READ sent too much:" + Listed(frames));
     for (std::size_t k = 0; next + k < frames.size(); ++k) {
         FUZZ_CHECK(frames[next + k] == kReadOrder[k], "READ out of order:" + Listed(frames));
     }
@@ -174,21 +181,24 @@ std::size_t CheckWrites(const std::vector<std::string>& frames, const std::vecto
         }
         if (leftOut) ++*leftOut;
         FUZZ_CHECK(next >= frames.size() || !frames[next].starts_with(w.prefix),
-                   "sent \"" + fuzzcheck::Show(frames[next]) + "\" for \"" + fuzzcheck::Show(w.payload) + "\"");
-        FUZZ_CHECK(!w.mustSend || lineLost, "left out \"" + fuzzcheck::Show(w.payload) + "\":" + Listed(frames));
+                   "sent \"" + fuzzcheck::Show(frames[next]) + "\" for \"" +
+                       fuzzcheck::Show(w.payload) + "\"");
+        FUZZ_CHECK(!w.mustSend || lineLost,
+                   "left out \"" + fuzzcheck::Show(w.payload) + "\":" + Listed(frames));
     }
     return next;
 }
 
 // Save and Initialize: the writes, the store command, then READ.
-void CheckStore(const std::vector<std::string>& frames, const std::vector<Write>& writes, bool lineLost,
-                std::string_view storeCommand) {
+void CheckStore(const std::vector<std::string>& frames, const std::vector<Write>& writes,
+                bool lineLost, std::string_view storeCommand) {
     const std::size_t next = CheckWrites(frames, writes, lineLost);
     if (next == frames.size()) {
         FUZZ_CHECK(lineLost, std::string(storeCommand) + " was not sent:" + Listed(frames));
         return;
     }
-    FUZZ_CHECK(frames[next] == storeCommand, "expected " + std::string(storeCommand) + ", sent" + Listed(frames));
+    FUZZ_CHECK(frames[next] == storeCommand,
+               "expected " + std::string(storeCommand) + ", sent" + Listed(frames));
     CheckRead(frames, next + 1);
 }
 
@@ -249,10 +259,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     zn84::SendLiveValue(dlg, s);
                 } else {
                     // The general form, as another front end may call it.
-                    zn84::SendEditValue(dlg, s.liveCommand, s.editId, s.commandStore, s.replyStore, s.label);
+                    zn84::SendEditValue(dlg, s.liveCommand, s.editId, s.commandStore, s.replyStore,
+                                        s.label);
                 }
-                CheckSingle(Frames(), payload,
-                            PlainNumber(text) && payload.size() < s.commandStore, lineLost());
+                CheckSingle(Frames(), payload, PlainNumber(text) && payload.size() < s.commandStore,
+                            lineLost());
                 break;
             }
             case 5:
@@ -260,14 +271,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CheckSingle(Frames(), std::string(zn84::kThrottleReturn), true, lineLost());
                 break;
             case 6: {
-                const std::string payload = std::string(zn84::kNumberedWrite) + dlg.ControlBytes(zn84::kNumberEditId) +
-                                            " " + dlg.ControlBytes(zn84::kNumberValueEditId);
+                const std::string payload = std::string(zn84::kNumberedWrite) +
+                                            dlg.ControlBytes(zn84::kNumberEditId) + " " +
+                                            dlg.ControlBytes(zn84::kNumberValueEditId);
                 zn84::WriteNumberedValue(dlg);
                 CheckSingle(Frames(), payload, false, lineLost());
                 break;
             }
             case 7: {
-                const std::string payload = std::string(zn84::kNumberedRead) + dlg.ControlBytes(zn84::kNumberEditId);
+                const std::string payload =
+                    std::string(zn84::kNumberedRead) + dlg.ControlBytes(zn84::kNumberEditId);
                 zn84::ReadNumberedValue(dlg);
                 CheckSingle(Frames(), payload, false, lineLost());
                 break;
@@ -306,13 +319,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::size_t next = CheckWrites(frames, writes, lineLost(), &leftOut);
                 // Every setting left out is named, once.
                 FUZZ_CHECK(lineLost() || refusals.size() == leftOut,
-                           std::to_string(leftOut) + " settings left out, " + std::to_string(refusals.size()) +
-                               " named:" + Listed(frames));
+                           std::to_string(leftOut) + " settings left out, " +
+                               std::to_string(refusals.size()) + " named:" + Listed(frames));
                 if (next < frames.size()) {
-                    FUZZ_CHECK(frames[next] == zn84::kStoreSettings, "expected the store command, sent" + Listed(frames));
+                    FUZZ_CHECK(frames[next] == zn84::kStoreSettings,
+                               "expected the store command, sent" + Listed(frames));
                     CheckCheckedRead(frames, next + 1, outcome, lineLost());
                 } else {
-                    FUZZ_CHECK(lineLost() && !outcome.complete, "no store command:" + Listed(frames));
+                    FUZZ_CHECK(lineLost() && !outcome.complete,
+                               "no store command:" + Listed(frames));
                 }
                 break;
             }

@@ -58,12 +58,13 @@ void CheckReadable(std::string_view command, const std::string& reply) {
     const std::string what = "reply \"" + fuzzcheck::Show(reply) + "\" to " + std::string(command);
     const auto value = [&](std::string_view read) { return command == read; };
     using namespace zn84;
-    for (const ValueSetting* s : {&settings::kThrottleClosed, &settings::kThrottleIdle, &settings::kThrottleOpen,
-                                  &settings::kThrottleStart, &settings::kIdlingSpeed, &settings::kMaxSpeed,
-                                  &settings::kEndOfStartingMode, &settings::kFuelIncreaseRate,
-                                  &settings::kTrimCenter}) {
+    for (const ValueSetting* s :
+         {&settings::kThrottleClosed, &settings::kThrottleIdle, &settings::kThrottleOpen,
+          &settings::kThrottleStart, &settings::kIdlingSpeed, &settings::kMaxSpeed,
+          &settings::kEndOfStartingMode, &settings::kFuelIncreaseRate, &settings::kTrimCenter}) {
         if (value(s->readCommand)) {
-            FUZZ_CHECK(IsDecimal(reply) && reply.size() + 1 <= s->replyStore, what + ": not a decimal that fits");
+            FUZZ_CHECK(IsDecimal(reply) && reply.size() + 1 <= s->replyStore,
+                       what + ": not a decimal that fits");
         }
     }
     for (const ChannelSetting& c : kChannels) {
@@ -75,7 +76,8 @@ void CheckReadable(std::string_view command, const std::string& reply) {
         for (const InterfaceChoice& choice : kInterfaces) named = named || choice.code == code;
         FUZZ_CHECK(named, what + ": no interface");
     }
-    for (const TableSetting* t : {&settings::kHeadTempCompensation, &settings::kAltitudeCorrection}) {
+    for (const TableSetting* t :
+         {&settings::kHeadTempCompensation, &settings::kAltitudeCorrection}) {
         if (!value(t->readCommand)) continue;
         for (const auto& field : TableFields(reply, t->fieldIds.size())) {
             FUZZ_CHECK(field && IsDecimal(*field), what + ": a table field that cannot be shown");
@@ -99,15 +101,16 @@ void CheckWriteReadBack(zn84::sim::ControllerModel& model, std::string_view payl
     auto check = [&](std::string_view write, std::string_view read) {
         if (!payload.starts_with(write)) return;
         const std::string back = model.Handle(read, now);
-        FUZZ_CHECK(zn84::ParseSignedDecimal(back) == zn84::ParseSignedDecimal(payload.substr(write.size())),
-                   "\"" + fuzzcheck::Show(payload) + "\" was taken, but " + std::string(read) + " gives \"" +
-                       fuzzcheck::Show(back) + "\"");
+        FUZZ_CHECK(zn84::ParseSignedDecimal(back) ==
+                       zn84::ParseSignedDecimal(payload.substr(write.size())),
+                   "\"" + fuzzcheck::Show(payload) + "\" was taken, but " + std::string(read) +
+                       " gives \"" + fuzzcheck::Show(back) + "\"");
     };
     using namespace zn84;
-    for (const ValueSetting* s : {&settings::kThrottleClosed, &settings::kThrottleIdle, &settings::kThrottleOpen,
-                                  &settings::kThrottleStart, &settings::kIdlingSpeed, &settings::kMaxSpeed,
-                                  &settings::kEndOfStartingMode, &settings::kFuelIncreaseRate,
-                                  &settings::kTrimCenter}) {
+    for (const ValueSetting* s :
+         {&settings::kThrottleClosed, &settings::kThrottleIdle, &settings::kThrottleOpen,
+          &settings::kThrottleStart, &settings::kIdlingSpeed, &settings::kMaxSpeed,
+          &settings::kEndOfStartingMode, &settings::kFuelIncreaseRate, &settings::kTrimCenter}) {
         check(s->writeCommand, s->readCommand);
     }
     for (const ChannelSetting& c : kChannels) check(c.writeCommand, c.readCommand);
@@ -128,11 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zn84::sim::FrameReader byByte;
     std::vector<ReceivedFrame> pushed;
     for (char c : bytes.View()) {
-        if (auto frame = byByte.Push(static_cast<std::uint8_t>(c))) pushed.push_back(std::move(*frame));
+        if (auto frame = byByte.Push(static_cast<std::uint8_t>(c)))
+            pushed.push_back(std::move(*frame));
     }
     const auto expected = ReferenceFrames(bytes.View());
-    FUZZ_CHECK(frames == expected, "Feed found " + std::to_string(frames.size()) + " frames, expected " +
-                                       std::to_string(expected.size()));
+    FUZZ_CHECK(frames == expected, "Feed found " + std::to_string(frames.size()) +
+                                       " frames, expected " + std::to_string(expected.size()));
     FUZZ_CHECK(pushed == expected, "Push found " + std::to_string(pushed.size()) + " frames");
 
     std::uint32_t now = 0xFFFF0000u;  // the host clock wraps during the run
@@ -144,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Mostly seconds; from 0xF0 on, days or a clock that jumped back,
             // twice at most (the model catches up on an hour at a time, which
             // is slow enough to cost the fuzzer its speed).
-            const auto b = static_cast<std::uint8_t>(frame.payload.empty() ? 0 : frame.payload.back());
+            const auto b =
+                static_cast<std::uint8_t>(frame.payload.empty() ? 0 : frame.payload.back());
             if (b < 0xF0) {
                 now += b * 100u;
             } else if (bigJumps++ < 2) {
@@ -156,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         now += 50;
         const std::string reply = model.Handle(frame.payload, now);
         FUZZ_CHECK(!reply.empty() && reply.find_first_of("\x02\x03") == std::string::npos,
-                   "reply \"" + fuzzcheck::Show(reply) + "\" to \"" + fuzzcheck::Show(frame.payload) +
-                       "\" cannot go in a frame");
+                   "reply \"" + fuzzcheck::Show(reply) + "\" to \"" +
+                       fuzzcheck::Show(frame.payload) + "\" cannot go in a frame");
         CheckReadable(frame.payload, reply);
         CheckWriteReadBack(model, frame.payload, reply, now);
     }

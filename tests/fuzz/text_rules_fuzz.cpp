@@ -21,9 +21,12 @@ std::uint16_t ReferenceInterfaceCode(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     std::size_t run = 0;
     while (run < text.size() && text[run] >= '0' && text[run] <= '9') ++run;
-    if (run <= 18) return static_cast<std::uint16_t>(std::strtoull(std::string(text.substr(0, run)).c_str(), nullptr, 10));
+    if (run <= 18)
+        return static_cast<std::uint16_t>(
+            std::strtoull(std::string(text.substr(0, run)).c_str(), nullptr, 10));
     unsigned value = 0;  // too long for strtoull: the low 16 bits digit by digit
-    for (std::size_t i = 0; i < run; ++i) value = (value * 10 + static_cast<unsigned>(text[i] - '0')) % 65536u;
+    for (std::size_t i = 0; i < run; ++i)
+        value = (value * 10 + static_cast<unsigned>(text[i] - '0')) % 65536u;
     return static_cast<std::uint16_t>(value);
 }
 
@@ -41,7 +44,8 @@ std::vector<std::optional<std::string>> ReferenceTable(std::string_view text, st
     std::vector<std::optional<std::string>> fields;
     for (std::size_t k = 0; k < count; ++k) {
         const std::string w = k < words.size() ? words[k] : std::string();
-        fields.push_back(w.size() <= zn84::kTableFieldMax ? std::optional<std::string>(w) : std::nullopt);
+        fields.push_back(w.size() <= zn84::kTableFieldMax ? std::optional<std::string>(w)
+                                                          : std::nullopt);
     }
     return fields;
 }
@@ -54,7 +58,9 @@ std::optional<std::uint32_t> ReferenceTotal(std::string_view text) {
     return reference::HexValue(text.substr(0, 8));
 }
 
-std::string Dropped(std::string_view reply) { return reply.size() > 2 ? std::string(reply.substr(2)) : ""; }
+std::string Dropped(std::string_view reply) {
+    return reply.size() > 2 ? std::string(reply.substr(2)) : "";
+}
 
 }  // namespace
 
@@ -68,15 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = reply.View();
     const std::string shown = "\"" + fuzzcheck::Show(text) + "\"";
 
-    FUZZ_CHECK(zn84::ParseSignedDecimal(text) == reference::SignedDecimal(text),
-               "ParseSignedDecimal(" + shown + ") gave " + std::to_string(zn84::ParseSignedDecimal(text)));
-    FUZZ_CHECK(zn84::ParseInterfaceCode(text) == ReferenceInterfaceCode(text),
-               "ParseInterfaceCode(" + shown + ") gave " + std::to_string(zn84::ParseInterfaceCode(text)));
+    FUZZ_CHECK(
+        zn84::ParseSignedDecimal(text) == reference::SignedDecimal(text),
+        "ParseSignedDecimal(" + shown + ") gave " + std::to_string(zn84::ParseSignedDecimal(text)));
+    FUZZ_CHECK(
+        zn84::ParseInterfaceCode(text) == ReferenceInterfaceCode(text),
+        "ParseInterfaceCode(" + shown + ") gave " + std::to_string(zn84::ParseInterfaceCode(text)));
 
     const std::int32_t channel = reference::SignedDecimal(text);
     const int item = channel >= 1 && channel <= zn84::kChannelCount ? channel - 1 : -1;
-    FUZZ_CHECK(zn84::ChannelItemIndex(text) == item,
-               "ChannelItemIndex(" + shown + ") gave " + std::to_string(zn84::ChannelItemIndex(text)));
+    FUZZ_CHECK(
+        zn84::ChannelItemIndex(text) == item,
+        "ChannelItemIndex(" + shown + ") gave " + std::to_string(zn84::ChannelItemIndex(text)));
 
     const std::size_t count = options & 0x1Fu;
     FUZZ_CHECK(zn84::TableFields(text, count) == ReferenceTable(text, count),

@@ -14,10 +14,16 @@ TEST(HexToInt16, DecodesEveryByteByTheDigitRule) {
         std::uint16_t value;
     };
     const Case cases[] = {
-        {"0000", 0x0000}, {"1234", 0x1234}, {"7FFF", 0x7FFF}, {"8000", 0x8000},
-        {"FFFF", 0xFFFF}, {"ABCD", 0xABCD},
+        {"0000", 0x0000},
+        {"1234", 0x1234},
+        {"7FFF", 0x7FFF},
+        {"8000", 0x8000},
+        {"FFFF", 0xFFFF},
+        {"ABCD", 0xABCD},
         // Lower case is not hexadecimal here: a..f are 42..47.
-        {"00a0", 0x02A0}, {"000a", 0x002A}, {"000f", 0x002F},
+        {"00a0", 0x02A0},
+        {"000a", 0x002A},
+        {"000f", 0x002F},
         // A leading blank vanishes (its -16 * 16^3 is a multiple of 2^16) ...
         {" 123", 0x0123},
         // ... a blank elsewhere does not: 1*4096 - 16*256 + 2*16 + 3.
@@ -64,9 +70,9 @@ TEST(FormatInt16Field, SixCharactersRightAlignedWithSign) {
         const char* field;
     };
     const Case cases[] = {
-        {0, "     0"},     {5, "     5"},     {-5, "    -5"},     {1013, "  1013"},
-        {-100, "  -100"},  {12345, " 12345"}, {-12345, "-12345"}, {32767, " 32767"},
-        {-32768, "-32768"}, {10, "    10"},   {-1000, " -1000"},
+        {0, "     0"},      {5, "     5"},     {-5, "    -5"},     {1013, "  1013"},
+        {-100, "  -100"},   {12345, " 12345"}, {-12345, "-12345"}, {32767, " 32767"},
+        {-32768, "-32768"}, {10, "    10"},    {-1000, " -1000"},
     };
     for (const Case& c : cases) {
         char dest[8];
@@ -83,8 +89,8 @@ TEST(FormatUInt32Field, ElevenCharactersRightAligned) {
         const char* field;
     };
     const Case cases[] = {
-        {0, "          0"},          {7, "          7"},          {3600, "       3600"},
-        {1234567, "    1234567"},    {1000000000, " 1000000000"}, {4294967295u, " 4294967295"},
+        {0, "          0"},       {7, "          7"},          {3600, "       3600"},
+        {1234567, "    1234567"}, {1000000000, " 1000000000"}, {4294967295u, " 4294967295"},
     };
     for (const Case& c : cases) {
         char dest[13];
@@ -101,8 +107,10 @@ TEST(FormatHms, HoursWidenOnlyPastNinetyNine) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "00 : 00 : 00"},        {3725, "01 : 02 : 05"},
-        {359999, "99 : 59 : 59"},   {360000, "100 : 00 : 00"},
+        {0, "00 : 00 : 00"},
+        {3725, "01 : 02 : 05"},
+        {359999, "99 : 59 : 59"},
+        {360000, "100 : 00 : 00"},
         {4294967295u, "1193046 : 28 : 15"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatHms(c.seconds), c.text) << c.seconds;

@@ -47,7 +47,7 @@ Steps Trickle(const std::string& frame, int spanMs, int gapMs) {
 }
 
 class ExchangeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(OpenCommPort(pty.SlavePath())); }
     void TearDown() override {
         pty.WaitScript();
@@ -166,11 +166,11 @@ TEST_F(ExchangeTest, OverlongRepliesNeverWritePastTheStore) {
     // Exact-size heap stores: the address sanitizer build turns any write past
     // the end into a failure.
     for (const std::uint16_t capacity : {12, 20, 150, 300}) {
-        for (const std::size_t length :
-             {capacity - std::size_t{1}, std::size_t{capacity}, capacity + std::size_t{1},
-              capacity * std::size_t{10}}) {
+        for (const std::size_t length : {capacity - std::size_t{1}, std::size_t{capacity},
+                                         capacity + std::size_t{1}, capacity * std::size_t{10}}) {
             std::string payload;
-            for (std::size_t i = 0; i < length; ++i) payload.push_back(static_cast<char>('A' + i % 26));
+            for (std::size_t i = 0; i < length; ++i)
+                payload.push_back(static_cast<char>('A' + i % 26));
             pty.PlayScript({{0, BuildFrame(payload)}});
             auto store = std::make_unique<std::uint8_t[]>(capacity);
             const std::size_t kept = std::min<std::size_t>(length, capacity - 1u);

@@ -26,7 +26,7 @@ std::string Exchange(std::string_view command, int& result) {
 }
 
 class SimLinkTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CloseCommPort(); }
     RecordedMessages messages;
 };

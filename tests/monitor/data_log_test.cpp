@@ -4,12 +4,11 @@
 // build writes nothing.
 #include "monitor/data_log.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
@@ -29,7 +28,7 @@
 namespace zn84 {
 namespace {
 
-#define SKIP_UNLESS_LOGGING()                                                         \
+#define SKIP_UNLESS_LOGGING() \
     if (g_cLogSwitch != '1') GTEST_SKIP() << "data log not built in (ZN84_DATA_LOG)"
 
 // Written out here rather than taken from the code: the file format is what a
@@ -65,7 +64,7 @@ platform::LocalTime LocalAt(std::time_t t) {
 // a write that crosses the cap is cut short and the next one fails (EFBIG
 // instead of the signal that would end the process).
 class FileSizeCap {
-public:
+  public:
     explicit FileSizeCap(rlim_t bytes) {
         // What the tool does at start-up, so that the write fails instead.
         platform::SetUpProcessSignals();
@@ -78,12 +77,12 @@ public:
     FileSizeCap(const FileSizeCap&) = delete;
     FileSizeCap& operator=(const FileSizeCap&) = delete;
 
-private:
+  private:
     rlimit previous_{};
 };
 
 class DataLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
         test::SetDisabled(dlg, {ctl::kOpen});
@@ -105,7 +104,7 @@ protected:
     }
 
     std::string OnlyFile() {
-        const auto files = logs.Files();
+        const auto files = logs.Names();
         EXPECT_EQ(files.size(), 1u);
         return files.empty() ? std::string() : logs.Read(files.front());
     }
@@ -149,12 +148,12 @@ TEST_F(DataLogTest, StartWritesTheHeaderAndStopTheEndByte) {
 TEST_F(DataLogTest, WithoutAFolderTheLogGoesBesideTheExecutable) {
     SKIP_UNLESS_LOGGING();
     const std::string exeFolder = platform::ExecutableFolder();
-    const auto before = test::MonitorTempDir::ListFiles(exeFolder);
+    const auto before = test::MonitorTempDir::ListNames(exeFolder);
     SetDataLogFolder("");
     CreateDataLog();
     CloseDataLog();
     std::vector<std::string> added;
-    for (const std::string& name : test::MonitorTempDir::ListFiles(exeFolder)) {
+    for (const std::string& name : test::MonitorTempDir::ListNames(exeFolder)) {
         if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
     }
     ASSERT_EQ(added.size(), 1u);
@@ -207,7 +206,7 @@ TEST_F(DataLogTest, After36000RowsANewFileCarriesOnTheCount) {
     CloseDataLog();
     EXPECT_TRUE(messages.texts.empty());
 
-    const auto files = logs.Files();
+    const auto files = logs.Names();
     ASSERT_EQ(files.size(), 2u);
     const std::string first = logs.Read(files[0]);
     const std::string second = logs.Read(files[1]);
@@ -239,7 +238,7 @@ TEST_F(DataLogTest, StartInTheSameSecondKeepsTheEarlierFile) {
     EXPECT_TRUE(messages.texts.empty());
 
     for (const std::string& name : taken) EXPECT_EQ(logs.Read(name), "earlier") << name;
-    const auto files = logs.Files();
+    const auto files = logs.Names();
     ASSERT_EQ(files.size(), 4u);
     for (const std::string& name : files) {
         if (name == taken[0] || name == taken[1]) continue;
@@ -264,7 +263,7 @@ TEST_F(DataLogTest, UncreatableFileIsReportedAndMonitoringGoesOn) {
     Sample(test::kWorkedReply);
     EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
     EXPECT_EQ(messages.texts.size(), 1u) << "no new attempt before the next Start";
-    EXPECT_TRUE(logs.Files().empty());
+    EXPECT_TRUE(logs.Names().empty());
 }
 
 // A full disk mid-row: the torn row is taken back, the user hears once, the
@@ -276,7 +275,7 @@ TEST_F(DataLogTest, FullDiskClosesTheLogOnWholeRows) {
     const std::size_t rowSize = kPrefixLength + test::kWorkedValues.size() + 2;
     for (const std::size_t cut : {std::size_t{1}, rowSize / 2, rowSize - 1, std::size_t{0}}) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes of the row");
-        for (const std::string& name : logs.Files()) ::unlink((logs.Path() + "/" + name).c_str());
+        for (const std::string& name : logs.Names()) ::unlink((logs.Path() + "/" + name).c_str());
         messages.texts.clear();
         OnMonitorButton(dlg, timer);
         Sample(test::kWorkedReply);
@@ -341,7 +340,7 @@ TEST_F(DataLogTest, KilledProcessKeepsEveryRowWritten) {
 TEST_F(DataLogTest, SwitchedOffWritesNothing) {
     if (g_cLogSwitch == '1') GTEST_SKIP() << "data log built in";
     const std::string exeFolder = platform::ExecutableFolder();
-    const auto before = test::MonitorTempDir::ListFiles(exeFolder);
+    const auto before = test::MonitorTempDir::ListNames(exeFolder);
     ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
     for (const std::string& folder : {std::string(), logs.Path()}) {
         SetDataLogFolder(folder);
@@ -357,8 +356,8 @@ TEST_F(DataLogTest, SwitchedOffWritesNothing) {
         EXPECT_EQ(g_hLogFile, platform::kInvalidFile);
     }
     EXPECT_TRUE(messages.texts.empty());
-    EXPECT_TRUE(logs.Files().empty());
-    EXPECT_EQ(test::MonitorTempDir::ListFiles(exeFolder), before);
+    EXPECT_TRUE(logs.Names().empty());
+    EXPECT_EQ(test::MonitorTempDir::ListNames(exeFolder), before);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_messages.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
 #include "tests/monitor/monitor_fakes.h"
+#include "tests/support/dialog_helpers.h"
 #include "tests/support/running_sim.h"
 
 using CZN62Dlg = zn84::QtDialogView;
@@ -25,7 +25,7 @@ namespace {
 // Message boxes that keep the event loop turning while they are "open", as a
 // real box does, and note what they said.
 class SpinningMessages {
-public:
+  public:
     explicit SpinningMessages(int openMs)
         : previous_(zn84::SetAppMessageHandler([this, openMs](std::string_view text) {
               texts.emplace_back(text);
@@ -37,7 +37,7 @@ public:
 
     std::vector<std::string> texts;
 
-private:
+  private:
     zn84::AppMessageHandler previous_;
 };
 
@@ -46,12 +46,12 @@ private:
 class MonitorDialogTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { zn84::test::ResetMonitorState(logs_.Path()); }
     void cleanup() {
         zn84::CloseCommPort();
         zn84::test::ResetMonitorState("");
-        for (const std::string& name : logs_.Files()) ::unlink((logs_.Path() + "/" + name).c_str());
+        for (const std::string& name : logs_.Names()) ::unlink((logs_.Path() + "/" + name).c_str());
     }
 
     void showsSamplesAndStopsOnceWhenTheLineGoes() {
@@ -125,7 +125,7 @@ private slots:
         Click(dlg, ctl::kExit);
         QCOMPARE(zn84::g_hLogFile, platform::kInvalidFile);
         QVERIFY(!dlg.isVisible());
-        const auto files = logs_.Files();
+        const auto files = logs_.Names();
         QCOMPARE(files.size(), std::size_t{1});
         const std::string file = logs_.Read(files.front());
         QVERIFY(file.size() > zn84::kLogHeader.size() + 2);
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(messages.texts.empty());
     }
 
-private:
+  private:
     zn84::test::MonitorTempDir logs_;
 };
 

@@ -22,13 +22,14 @@
 #include "monitor/data_log.h"
 #include "monitor/monitor_poll.h"
 #include "settings/memory_dialog.h"
+#include "tests/support/temp_folder.h"
 
 namespace zn84::test {
 
 // The in-memory dialog that zn84ctl uses, plus the order in which texts
 // were set: the monitor must fill the summary boxes before the monitor box.
 class FakeMonitorDialog : public MemoryDialog {
-public:
+  public:
     void SetControlBytes(int id, std::string_view bytes) override {
         MemoryDialog::SetControlBytes(id, bytes);
         writes.push_back(id);
@@ -56,7 +57,7 @@ inline std::set<int> Disabled(const MemoryDialog& dlg) {
 
 // Ticks are not timed: the test calls OnMonitorTick itself.
 class FakeMonitorTimer : public MonitorTimer {
-public:
+  public:
     std::uintptr_t SetTimer(unsigned id, unsigned intervalMs) override {
         requests.emplace_back(id, intervalMs);
         running = nextTimer;
@@ -69,7 +70,7 @@ public:
 
     std::vector<std::pair<unsigned, unsigned>> requests;
     std::vector<std::uintptr_t> killed;
-    std::uintptr_t running = 0;  // 0: no timer ticking
+    std::uintptr_t running = 0;     // 0: no timer ticking
     std::uintptr_t nextTimer = 41;  // not 1, so a mix-up of id and handle shows
 };
 
@@ -88,49 +89,6 @@ inline void ResetMonitorState(const std::string& logFolder) {
 }
 
 // A folder of its own for each test's log files, removed with its contents.
-class MonitorTempDir {
-public:
-    MonitorTempDir() {
-        std::string pattern = "/tmp/zn84-monitor-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~MonitorTempDir() {
-        for (const std::string& name : Files()) ::unlink((path_ + "/" + name).c_str());
-        ::rmdir(path_.c_str());
-    }
-    MonitorTempDir(const MonitorTempDir&) = delete;
-    MonitorTempDir& operator=(const MonitorTempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-    // File names, sorted.
-    std::vector<std::string> Files() const { return ListFiles(path_); }
-
-    std::string Read(const std::string& name) const {
-        std::ifstream in(path_ + "/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-    }
-
-    static std::vector<std::string> ListFiles(const std::string& folder) {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
+using MonitorTempDir = TempFolder;
 
 }  // namespace zn84::test

@@ -26,8 +26,8 @@ using test::FakeMonitorTimer;
 
 // Disabled while the monitor runs, so the link belongs to it alone.
 const std::set<int> kMonitoringDisabled = {
-    ctl::kOpen,   ctl::kClose,        ctl::kRead,
-    ctl::kThClose, ctl::kThOpen,      ctl::kThIdle,
+    ctl::kOpen,     ctl::kClose,        ctl::kRead,
+    ctl::kThClose,  ctl::kThOpen,       ctl::kThIdle,
     ctl::kThReturn, ctl::kSaveSettings, ctl::kInitializeSettings,
     ctl::kBuzzOff};
 
@@ -41,7 +41,7 @@ std::string ReplyWithPressure(const char* pressure) {
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\r')); }
 
 class MonitorPollTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
         ASSERT_TRUE(OpenCommPort(pty.SlavePath()));

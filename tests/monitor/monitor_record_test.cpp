@@ -23,7 +23,7 @@ using test::kWorkedValues;
 using test::WithoutBlanks;
 
 class MonitorRecordTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
         g_nHeartbeat = 0;
@@ -63,7 +63,8 @@ TEST_F(MonitorRecordTest, FieldsWithoutBlanksDecodeTheSame) {
     EXPECT_EQ(tight.values, spaced.values);
     // Runs of blanks are skipped too, and whatever follows field 25 is not read.
     std::string loose;
-    for (char c : std::string(kWorkedReply)) loose += c == ' ' ? std::string("   ") : std::string(1, c);
+    for (char c : std::string(kWorkedReply))
+        loose += c == ' ' ? std::string("   ") : std::string(1, c);
     EXPECT_EQ(DecodeMonitorReply(loose + "  FFFF junk").values, spaced.values);
 }
 
@@ -116,7 +117,7 @@ TEST_F(MonitorRecordTest, ValueTextsAtTheEdgesOfTheirRange) {
         {3, 0x0005, "   0.5"},
         {14, 0xFFFB, "   -0.5"},
         {14, 0x0000, "   0.0"},
-        {1, 0x8000, "-32768"},      // Int16: above 32767 shows as negative
+        {1, 0x8000, "-32768"},  // Int16: above 32767 shows as negative
         {1, 0xFFFF, "    -1"},
         {1, 0x0000, "     0"},
         {12, 0xFFFFFFFF, " 4294967295"},
@@ -182,9 +183,9 @@ TEST_F(MonitorRecordTest, ShortRepliesAreReadOnlyAsFarAsTheyGo) {
     }
 
     // Blanks and bytes that are not digits, up to the end of the block.
-    for (const std::string& odd : {std::string("M") + std::string(200, ' '),
-                                   std::string(300, ' '), std::string(116, '\xFF'),
-                                   std::string(150, 'z'), std::string("M 03F5 00") + std::string(40, ' ')}) {
+    for (const std::string& odd :
+         {std::string("M") + std::string(200, ' '), std::string(300, ' '), std::string(116, '\xFF'),
+          std::string(150, 'z'), std::string("M 03F5 00") + std::string(40, ' ')}) {
         const std::unique_ptr<char[]> bytes(new char[odd.size()]);
         std::copy_n(odd.data(), odd.size(), bytes.get());
         const MonitorRecord record = DecodeMonitorReply({bytes.get(), odd.size()});

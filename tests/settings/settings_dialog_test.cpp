@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "tests/support/dialog_helpers.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_messages.h"
 #include "res/dialog_template.h"
 #include "tests/settings/scripted_controller.h"
+#include "tests/support/dialog_helpers.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/recording_peer.h"
 #include "tests/support/running_sim.h"
@@ -200,9 +200,9 @@ class SettingsDialogTest : public QObject {
         const auto sent = peer.Commands();
         QVERIFY(sent.size() > 9);
         const std::vector<std::string> writes(sent.begin(), sent.begin() + 9);
-        QCOMPARE(writes, (std::vector<std::string>{"tl2 1100", "ti2 1250", "th2 1900", "ts2 30",
-                                                   "is 2800", "ms 7000", "trmcw 10", "commw 2",
-                                                   "ppw9417"}));
+        QCOMPARE(writes,
+                 (std::vector<std::string>{"tl2 1100", "ti2 1250", "th2 1900", "ts2 30", "is 2800",
+                                           "ms 7000", "trmcw 10", "commw 2", "ppw9417"}));
         QCOMPARE(messages.texts.size(), std::size_t{1});
         for (const char* named : {"End of Starting Mode", "Head temperature compensation",
                                   "Altitude Correction", "Starter:", "Ignition switch:"}) {

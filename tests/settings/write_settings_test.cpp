@@ -164,8 +164,10 @@ TEST_F(WriteSettingsTest, RefusalsAndTimeOutsDoNotStopSave) {
     FakeDialog dlg = KnownDialog();
     dlg.Text(1083) = "12000rpm";  // pasted: typing allows digits only
     dlg.Text(1004) = "12345678";  // "tl2 " leaves room for seven
-    dlg.Text(1046) = "28\x03" "5";  // a pasted character that became ETX
-    dlg.Text(1025) = "";            // one empty box holds back its whole table
+    dlg.Text(1046) =
+        "28\x03"
+        "5";              // a pasted character that became ETX
+    dlg.Text(1025) = "";  // one empty box holds back its whole table
     controller.Script("ti2 1250", std::nullopt);
     controller.Script("ppw9417", std::nullopt);
     ConfirmAnswer confirm(true);
@@ -207,10 +209,22 @@ TEST_F(WriteSettingsTest, UnsendableTextsAreRefusedWhole) {
         {"empty box, setting write", 1004, "", write(settings::kThrottleClosed)},
         {"empty box, live command", 1006, "", live(settings::kThrottleOpen)},
         {"empty Max Speed", 1083, "", write(settings::kMaxSpeed)},
-        {"STX inside", 1005, "12\x02" "50", write(settings::kThrottleIdle)},
-        {"ETX inside, live", 1005, "12\x03" "50", live(settings::kThrottleIdle)},
-        {"Max Speed 80, ETX, 5", 1083, "80\x03" "5", write(settings::kMaxSpeed)},
-        {"a character beyond one byte", 1009, "15\x1A" "0", write(settings::kTrimCenter)},
+        {"STX inside", 1005,
+         "12\x02"
+         "50",
+         write(settings::kThrottleIdle)},
+        {"ETX inside, live", 1005,
+         "12\x03"
+         "50",
+         live(settings::kThrottleIdle)},
+        {"Max Speed 80, ETX, 5", 1083,
+         "80\x03"
+         "5",
+         write(settings::kMaxSpeed)},
+        {"a character beyond one byte", 1009,
+         "15\x1A"
+         "0",
+         write(settings::kTrimCenter)},
         {"Latin-1 letter", 1008, "2\xE9", write(settings::kFuelIncreaseRate)},
         {"DEL", 1007, "12\x7F", write(settings::kEndOfStartingMode)},
         {"tab", 1010, "3\t0", live(settings::kThrottleStart)},
@@ -248,9 +262,14 @@ TEST_F(WriteSettingsTest, MaxSpeedGoesOutUpTo8000AsTyped) {
         Commands sent;  // empty: refused with the message
     };
     const Case cases[] = {
-        {"8000", {"ms 8000"}},   {"08000", {"ms 08000"}},
-        {"-9000", {"ms -9000"}}, {"  7999", {"ms   7999"}}, {"8001", {}},
-        {"+8001", {}},           {"12000rpm", {}},          {"99999999999", {}},
+        {"8000", {"ms 8000"}},
+        {"08000", {"ms 08000"}},
+        {"-9000", {"ms -9000"}},
+        {"  7999", {"ms   7999"}},
+        {"8001", {}},
+        {"+8001", {}},
+        {"12000rpm", {}},
+        {"99999999999", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -435,8 +454,7 @@ TEST_F(WriteSettingsTest, LiveCommandsAndBuzzOffGiveTheirFrames) {
         {"setting write of the closed position", 1004, "1100",
          [](FakeDialog& d) { WriteValueSetting(d, settings::kThrottleClosed); },
          Bytes({0x02, 0x74, 0x6C, 0x32, 0x20, 0x31, 0x31, 0x30, 0x30, 0x03, 0x09})},
-        {"Th_OPEN", 1006, "1",
-         [](FakeDialog& d) { SendLiveValue(d, settings::kThrottleOpen); },
+        {"Th_OPEN", 1006, "1", [](FakeDialog& d) { SendLiveValue(d, settings::kThrottleOpen); },
          Bytes({0x02, 0x74, 0x68, 0x20, 0x31, 0x03, 0x0E})},
         {"Th_IDOL", 1005, "1250", [](FakeDialog& d) { SendLiveValue(d, settings::kThrottleIdle); },
          test::Frames({"ti 1250"})},

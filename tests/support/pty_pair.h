@@ -10,7 +10,7 @@
 namespace zn84::test {
 
 class PtyPair {
-public:
+  public:
     PtyPair();
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
@@ -36,7 +36,7 @@ public:
     void PlayScript(std::vector<Step> steps);
     void WaitScript();
 
-private:
+  private:
     int master_ = -1;
     std::string slavePath_;
     std::thread script_;

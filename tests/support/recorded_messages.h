@@ -8,7 +8,7 @@
 namespace zn84::test {
 
 class RecordedMessages {
-public:
+  public:
     RecordedMessages()
         : previous_(SetAppMessageHandler([this](std::string_view t) { texts.emplace_back(t); })) {}
     ~RecordedMessages() { SetAppMessageHandler(previous_); }
@@ -17,7 +17,7 @@ public:
 
     std::vector<std::string> texts;
 
-private:
+  private:
     AppMessageHandler previous_;
 };
 

@@ -11,7 +11,7 @@
 namespace zn84::test {
 
 class RunningSim {
-public:
+  public:
     explicit RunningSim(sim::FaultOptions faults = {}) {
         auto line = sim::PtyLine::Open();
         if (!line) throw std::runtime_error("cannot open a pseudo-terminal");
@@ -34,7 +34,7 @@ public:
         return end_;
     }
 
-private:
+  private:
     std::unique_ptr<sim::Server> server_;
     std::thread thread_;
     sim::Server::EndReason end_ = sim::Server::EndReason::kStopped;

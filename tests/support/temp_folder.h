@@ -3,13 +3,16 @@
 // benchmark run, removed with everything in it when the object goes. Tests
 // that write logs, backups or CSV files use it so that no run sees another
 // run's files and nothing is left behind.
+#include <dirent.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zn84::test {
 
@@ -44,6 +47,28 @@ class TempFolder {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) throw std::runtime_error("cannot write " + file);
         return file;
+    }
+
+    // The whole content of `name`; empty when it cannot be read.
+    std::string Read(std::string_view name) const {
+        std::ifstream in(File(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Every name in the folder now, leftovers included, sorted.
+    std::vector<std::string> Names() const { return ListNames(path_); }
+
+    static std::vector<std::string> ListNames(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
   private:

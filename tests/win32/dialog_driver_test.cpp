@@ -166,7 +166,12 @@ class RunningDialog {
 
     // A user cannot click a disabled button; under Wine a BM_CLICK would
     // still run its handler, so the driver refuses.
+    // A button the previous command enables may still be on its way on a
+    // loaded machine: wait for it as a user would, then refuse.
     void Click(int id) const {
+        for (auto end = Clock::now() + 5000ms; !Enabled(id) && Clock::now() < end;) {
+            std::this_thread::sleep_for(5ms);
+        }
         ASSERT_TRUE(Enabled(id)) << "control " << id << " is disabled";
         PostMessageW(Item(id), BM_CLICK, 0, 0);
         Settle();

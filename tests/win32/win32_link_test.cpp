@@ -4,9 +4,8 @@
 // where each COM port is a link to a zn84-sim with one fault switched on, and
 // names the ports in environment variables; on Windows, point the variables
 // at real ports (a test whose port is not named skips itself).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -32,8 +31,8 @@ std::string PortFor(const char* role) {
     return value != nullptr ? value : "";
 }
 
-#define PORT_OR_SKIP(var, role)                                          \
-    const std::string var = PortFor(role);                               \
+#define PORT_OR_SKIP(var, role)            \
+    const std::string var = PortFor(role); \
     if (var.empty()) GTEST_SKIP() << "ZN84_PORT_" role " names no port"
 
 std::string Exchange(std::string_view command, int& result, std::uint16_t capacity = 150) {
@@ -54,7 +53,7 @@ bool RunningUnderWine() {
 }
 
 class Win32LinkTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CloseCommPort(); }
     RecordedMessages messages;
 };

@@ -1,9 +1,8 @@
 // The resources the dialog's .exe carries on Windows, read back the way
 // Windows reads them: the manifest the loader applies, the version Explorer
 // shows in Properties, the icon at the sizes the shell asks for.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cwctype>
 #include <string>
@@ -26,7 +25,8 @@ BOOL CALLBACK CountName(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
 
 TEST(WindowsResources, OneManifestAskingForCommonControls6DpiAwarenessAndNoElevation) {
     int manifests = 0;
-    EnumResourceNamesW(nullptr, MAKEINTRESOURCEW(24), CountName, reinterpret_cast<LONG_PTR>(&manifests));
+    EnumResourceNamesW(nullptr, MAKEINTRESOURCEW(24), CountName,
+                       reinterpret_cast<LONG_PTR>(&manifests));
     EXPECT_EQ(manifests, 1);  // the toolchain's default one would be a second
     const std::string manifest = ResourceText(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
     ASSERT_FALSE(manifest.empty());
@@ -49,7 +49,8 @@ TEST(WindowsResources, TheLoaderGivesThisProcessCommonControls6) {
     std::wstring lower(path);
     for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
     EXPECT_NE(lower.find(L"\\winsxs\\"), std::wstring::npos) << lower;
-    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."), std::wstring::npos)
+    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."),
+              std::wstring::npos)
         << lower;
 }
 
@@ -92,8 +93,8 @@ TEST(WindowsResources, IconHasEverySizeTheShellAsksFor) {
         ASSERT_NE(icon, nullptr) << size;
         // The image picked for this size must be this size, not a scaled one.
         const int picked = LookupIconIdFromDirectoryEx(
-            reinterpret_cast<PBYTE>(const_cast<char*>(
-                ResourceText(MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(1)).data())),
+            reinterpret_cast<PBYTE>(
+                const_cast<char*>(ResourceText(MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(1)).data())),
             TRUE, size, size, LR_DEFAULTCOLOR);
         const std::string image = ResourceText(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(picked));
         ASSERT_GT(image.size(), 24u) << size;
