@@ -1,6 +1,6 @@
-#include "win32/wide_text.h"
-
 #include <windows.h>
+
+#include "win32/wide_text.h"
 
 #include "dialog/payload_text.h"
 

@@ -9,8 +9,9 @@
 // (the good simulator's log), ZN84_PORT_GOOD, ZN84_PORT_NOT_SERIAL,
 // ZN84_PORT_MISSING, ZN84_PORT_HANGUP (a simulator that hangs up after a few
 // replies). The tests share one dialog process and run in order.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>

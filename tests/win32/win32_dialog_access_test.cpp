@@ -1,9 +1,10 @@
 // The Win32 dialog's controls as the core reaches them, on a real dialog
 // built from the template (hidden, modeless), in the test's own process.
+#include <windows.h>
+
 #include "win32/win32_dialog_access.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>

@@ -4,8 +4,9 @@
 // where each COM port is a link to a zn84-sim with one fault switched on, and
 // names the ports in environment variables; on Windows, point the variables
 // at real ports (a test whose port is not named skips itself).
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // The resources the dialog's .exe carries on Windows, read back the way
 // Windows reads them: the manifest the loader applies, the version Explorer
 // shows in Properties, the icon at the sizes the shell asks for.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cwctype>
 #include <string>
