@@ -1,5 +1,7 @@
 #include "ctl/open_failure_text.h"
 
+#include "link/port_messages.h"
+
 namespace zn84::cli {
 namespace {
 
@@ -49,15 +51,7 @@ std::string OpenFailureText(const OpenFailure& failure) {
                 "adapter or driver may not support them.";
             break;
     }
-    text += '\n';
-    text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
-    if (!failure.systemText.empty()) {
-        text += ": ";
-        text += failure.systemText;
-    }
-    text += '\n';
-    text += reason;
-    return text;
+    return OpenFailureLines(text, failure, reason);
 }
 
 }  // namespace zn84::cli

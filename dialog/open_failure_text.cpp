@@ -1,5 +1,7 @@
 #include "dialog/open_failure_text.h"
 
+#include "link/port_messages.h"
+
 namespace zn84 {
 namespace {
 
@@ -77,15 +79,7 @@ std::string OpenFailureText(const OpenFailure& failure, PortSystem system) {
                 "adapter.";
             break;
     }
-    text += '\n';
-    text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
-    if (!failure.systemText.empty()) {
-        text += ": ";
-        text += failure.systemText;
-    }
-    text += "\n";
-    text += reason;
-    return text;
+    return OpenFailureLines(text, failure, reason);
 }
 
 }  // namespace zn84

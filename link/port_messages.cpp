@@ -11,4 +11,18 @@ std::string PortGoneMessage(std::string_view device) {
     return text;
 }
 
+std::string OpenFailureLines(std::string_view shortMessage, const OpenFailure& failure,
+                             std::string_view reason) {
+    std::string text(shortMessage);
+    text += '\n';
+    text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
+    if (!failure.systemText.empty()) {
+        text += ": ";
+        text += failure.systemText;
+    }
+    text += '\n';
+    text += reason;
+    return text;
+}
+
 }  // namespace zn84

@@ -16,16 +16,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool ParseDigits(std::string_view text, std::size_t count, int& value) {
-    if (text.size() != count) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
 // Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
 long long DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
@@ -57,6 +47,16 @@ int FieldOf(const std::string& name, const std::string& unit) {
 }
 
 }  // namespace
+
+bool ParseDigits(std::string_view text, std::size_t count, int& value) {
+    if (text.size() != count) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
 
 bool WallClockMs(int y, int mo, int d, int h, int mi, int s, int ms, double& out) {
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||

@@ -43,6 +43,9 @@ bool ParseMonitorCsvTime(std::string_view text, double& wallMs);
 bool WallClockMs(int year, int month, int day, int hour, int minute, int second, int ms,
                  double& out);
 
+// Exactly `count` decimal digits, as in the logs' dates and times.
+bool ParseDigits(std::string_view text, std::size_t count, int& value);
+
 // Seconds of "h : m : s" (the dialog) or "h:m:s" (zn84ctl); false if it is not one.
 bool ParseHms(std::string_view text, double& seconds);
 

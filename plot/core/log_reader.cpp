@@ -51,16 +51,6 @@ void Split(std::string_view line, std::vector<std::string_view>& fields) {
     fields.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
-bool ParseDigits(std::string_view text, std::size_t count, int& value) {
-    if (text.size() != count) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
 // DATE "YYYYMMDD" and TIME "hhmmssmmm" of a data-log row.
 bool DataLogTime(std::string_view date, std::string_view time, double& out) {
     int y, md, hm, s, ms;
