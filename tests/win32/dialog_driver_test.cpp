@@ -127,15 +127,25 @@ class RunningDialog {
     HANDLE Process() const { return process_.hProcess; }
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
 
-    // Returns once the dialog's thread takes messages again after what was
-    // posted to it: the command running has ended, or it waits in a message
-    // box. A sent message is handled before the posted ones its thread takes
-    // in the same call, so the first one may overtake the post; the second
-    // comes only after the posted message has been handled.
+    // Returns once the dialog's loop has taken every message posted to it
+    // before: the command running has ended, or it waits in a message box.
+    // A sent message is no such mark: a thread that is itself waiting on
+    // another thread's reply handles the messages sent to it, and under Wine
+    // a dialog does so in the middle of a command. So the mark is a posted
+    // message with an effect the driver can read: a new number as the data
+    // of the port list's first item, which the dialog never uses.
     void Settle() const {
-        for (int i = 0; i < 2; ++i) {
-            DWORD_PTR ignored = 0;
-            SendMessageTimeoutW(dialog_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+        HWND mark = Item(ctl::kPort);
+        const LPARAM number = ++marks_;
+        PostMessageW(mark, CB_SETITEMDATA, 0, number);
+        // A command that ends the dialog takes the mark with it.
+        for (auto end = Clock::now() + 60s; IsWindow(mark) && Clock::now() < end;) {
+            DWORD_PTR data = 0;
+            if (SendMessageTimeoutW(mark, CB_GETITEMDATA, 0, 0, SMTO_NORMAL, 60000, &data) &&
+                static_cast<LPARAM>(data) == number) {
+                return;
+            }
+            std::this_thread::sleep_for(2ms);
         }
     }
 
@@ -256,6 +266,7 @@ class RunningDialog {
     HWND dialog_ = nullptr;
     DWORD thread_ = 0;
     double startup_ms_ = 0;
+    mutable LPARAM marks_ = 0;
 };
 
 // The port box's text of the last Open that worked, which the next start
@@ -618,6 +629,7 @@ TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
     ASSERT_TRUE(dialog.Start(exe));
     dialog.SetText(ctl::kPort, Env("ZN84_PORT_GOOD"));
     dialog.Click(ctl::kOpen);
+    if (auto box = dialog.FindMessageBox(100ms)) FAIL() << "Open showed: " << box->text;
     ASSERT_TRUE(dialog.Enabled(ctl::kClose));
     g_lastOpened = Env("ZN84_PORT_GOOD");
     dialog.Click(ctl::kMonitor);
