@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "platform/process_signals.h"
 
 namespace zn84 {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "bench/sim_process.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
@@ -57,7 +57,7 @@ long RssKiB() {
 class TimedDialog : public zn84::QtDialogView {
   public:
     void SetControlBytes(int id, std::string_view bytes) override {
-        if (id == zn84::ctl::kMonitorText) samples.push_back(Clock::now());
+        if (id == zn84::idc::kMonitorText) samples.push_back(Clock::now());
         QtDialogView::SetControlBytes(id, bytes);
     }
     std::vector<Clock::time_point> samples;
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         ++messages;
         std::printf("message: %.*s\n", static_cast<int>(text.size()), text.data());
     });
-    dlg.SetDlgItemText(zn84::ctl::kPort, QString::fromStdString(sim.Device()));
-    dlg.OnCommand(zn84::ctl::kOpen);
+    dlg.SetDlgItemText(zn84::idc::kPort, QString::fromStdString(sim.Device()));
+    dlg.OnCommand(zn84::idc::kOpen);
     if (zn84::g_hComm == platform::kInvalidPort) {
         std::printf("cannot open %s\n", sim.Device().c_str());
         return 1;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     const long rssStart = RssKiB();
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();
-    dlg.OnCommand(zn84::ctl::kMonitor);
+    dlg.OnCommand(zn84::idc::kMonitor);
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     const double cpu = CpuSeconds() - cpu0;
     const long rssEnd = RssKiB();
     const std::uint32_t loggedRows = zn84::g_nSampleCount;
-    dlg.OnCommand(zn84::ctl::kMonitor);  // Stop: closes the log
+    dlg.OnCommand(zn84::idc::kMonitor);  // Stop: closes the log
     zn84::CloseCommPort();
 
     const auto& s = dlg.samples;

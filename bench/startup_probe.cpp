@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

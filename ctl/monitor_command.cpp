@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ctl/commands.h"
-#include "ctl/interrupt.h"
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
@@ -23,6 +22,7 @@
 #include "monitor/monitor_record.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/interrupt.h"
 
 namespace zn84::cli {
 namespace {
@@ -155,7 +155,7 @@ int Monitor(const std::string& port, const MonitorOptions& options,
     const bool csv = !options.csv.empty();
     if (!OpenPort(port)) return kNoPort;
 
-    StopOnInterrupt(g_stop);
+    platform::StopOnInterrupt(g_stop);
 
     if (out.WantsHeader()) {
         std::vector<std::string> cells = {"time"};

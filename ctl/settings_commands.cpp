@@ -197,10 +197,10 @@ int InfoCommand(const std::string& port) {
     }
     std::printf("interface: %s\n", shown.c_str());
     const std::pair<const char*, int> totals[] = {
-        {"total_operation_time", ctl::kTotalTime},
-        {"total_fuel_consumption_ml", ctl::kTotalFuel},
-        {"generated_electricity_w", ctl::kGeneratedPower},
-        {"power_consumption_w", ctl::kPowerConsumption},
+        {"total_operation_time", idc::kTotalTime},
+        {"total_fuel_consumption_ml", idc::kTotalFuel},
+        {"generated_electricity_w", idc::kGeneratedPower},
+        {"power_consumption_w", idc::kPowerConsumption},
     };
     for (const auto& [name, id] : totals)
         std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());

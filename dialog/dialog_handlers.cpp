@@ -1,6 +1,6 @@
 // The dialog's settings handlers. Each is one call into the settings code,
 // which reads and fills the controls through DialogAccess.
-#include "dialog/main_dialog.h"
+#include "dialog/czn62_dlg.h"
 #include "res/dialog_template.h"
 #include "settings/catalogue.h"
 #include "settings/read_settings.h"
@@ -23,10 +23,10 @@ void CZN62Dlg::OnBnClickedBuzzOff() { BuzzOff(); }
 void CZN62Dlg::OnReadNumberedValue() { ReadNumberedValue(m_dlg); }
 void CZN62Dlg::OnWriteNumberedValue() { WriteNumberedValue(m_dlg); }
 
-void CZN62Dlg::OnBnClickedPwm() { SelectInterface(m_dlg, ctl::kPwm); }
-void CZN62Dlg::OnBnClickedSbus2() { SelectInterface(m_dlg, ctl::kSbus2); }
-void CZN62Dlg::OnBnClickedSbus() { SelectInterface(m_dlg, ctl::kSbus); }
-void CZN62Dlg::OnBnClickedRs485() { SelectInterface(m_dlg, ctl::kRs485); }
+void CZN62Dlg::OnBnClickedPwm() { SelectInterface(m_dlg, idc::kPwm); }
+void CZN62Dlg::OnBnClickedSbus2() { SelectInterface(m_dlg, idc::kSbus2); }
+void CZN62Dlg::OnBnClickedSbus() { SelectInterface(m_dlg, idc::kSbus); }
+void CZN62Dlg::OnBnClickedRs485() { SelectInterface(m_dlg, idc::kRs485); }
 
 void CZN62Dlg::WriteThrottleClosedPosition() {
     WriteValueSetting(m_dlg, settings::kThrottleClosed);

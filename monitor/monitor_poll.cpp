@@ -21,14 +21,14 @@ namespace {
 // The buttons that would start another exchange: the link belongs to the
 // monitor while it runs.
 constexpr int kExchangeButtons[] = {
-    ctl::kClose,   ctl::kRead,     ctl::kThClose,      ctl::kThOpen,
-    ctl::kThIdle,  ctl::kThReturn, ctl::kSaveSettings, ctl::kInitializeSettings,
-    ctl::kBuzzOff,
+    idc::kClose,   idc::kRead,     idc::kThClose,      idc::kThOpen,
+    idc::kThIdle,  idc::kThReturn, idc::kSaveSettings, idc::kInitializeSettings,
+    idc::kBuzzOff,
 };
 
 constexpr int kSensorBoxes[kSensorCount] = {
-    ctl::kCurrent1, ctl::kCurrent2, ctl::kCurrent3,   ctl::kCurrent4,
-    ctl::kVoltage1, ctl::kVoltage2, ctl::kFuelLevel1, ctl::kFuelLevel2,
+    idc::kCurrent1, idc::kCurrent2, idc::kCurrent3,   idc::kCurrent4,
+    idc::kVoltage1, idc::kVoltage2, idc::kFuelLevel1, idc::kFuelLevel2,
 };
 
 }  // namespace
@@ -38,8 +38,8 @@ void StartMonitor(DialogAccess& dlg, MonitorTimer& timer) {
     g_bMonitoring = true;
     g_bReplyPending = false;
     g_nTimerId = timer.SetTimer(kMonitorTimerId, g_nSamplePeriod / 2);
-    dlg.SetControlBytes(ctl::kMonitor, "Mon Stop");
-    dlg.EnableControl(ctl::kOpen, false);
+    dlg.SetControlBytes(idc::kMonitor, "Mon Stop");
+    dlg.EnableControl(idc::kOpen, false);
     for (int id : kExchangeButtons) dlg.EnableControl(id, false);
     g_nSampleCount = 0;
     CreateDataLog();
@@ -48,11 +48,11 @@ void StartMonitor(DialogAccess& dlg, MonitorTimer& timer) {
 void StopMonitor(DialogAccess& dlg, MonitorTimer& timer) {
     timer.KillTimer(g_nTimerId);
     g_bMonitoring = false;
-    dlg.SetControlBytes(ctl::kMonitor, "Mon Start");
+    dlg.SetControlBytes(idc::kMonitor, "Mon Start");
     // The port is still open, unless its device went away and the link
     // closed it: then the dialog already shows the closed state.
     if (!CommPortHasGone()) {
-        dlg.EnableControl(ctl::kOpen, false);
+        dlg.EnableControl(idc::kOpen, false);
         for (int id : kExchangeButtons) dlg.EnableControl(id, true);
     }
     CloseDataLog();
@@ -108,7 +108,7 @@ std::string ShowMonitorRecord(DialogAccess& dlg, const MonitorRecord& record) {
     for (std::size_t i = 0; i < view.summaries.size(); ++i) {
         dlg.SetControlBytes(view.summaryBoxes[i], view.summaries[i]);
     }
-    dlg.SetControlBytes(ctl::kMonitorText, view.monitorText);
+    dlg.SetControlBytes(idc::kMonitorText, view.monitorText);
     return std::move(view.sampleValues);
 }
 

@@ -84,7 +84,7 @@ constexpr bool IsTabStopKind(ControlKind kind) {
 // Identifiers of the controls the handlers address one by one. The two
 // setting tables (head temperature 1018..1033, altitude 1049..1061) are
 // addressed by their own code, which knows their order.
-namespace ctl {
+namespace idc {
 inline constexpr int kExit = 2;  // the cancel command
 inline constexpr int kPort = 1001;
 inline constexpr int kOpen = 1002;
@@ -129,6 +129,6 @@ inline constexpr int kPwm = 1086;
 inline constexpr int kSbus = 1087;
 inline constexpr int kRs485 = 1088;
 inline constexpr int kSbus2 = 1089;
-}  // namespace ctl
+}  // namespace idc
 
 }  // namespace zn84

@@ -8,23 +8,23 @@ namespace settings {
 // The positions, start position and speeds use 12-byte stores; the start-up
 // values 20-byte ones.
 const ValueSetting kThrottleClosed{
-    "Throttle fully closed position [us]", ctl::kThrottleClosed, "tlr", "tl2 ", "tl ", 0, 12, 12};
+    "Throttle fully closed position [us]", idc::kThrottleClosed, "tlr", "tl2 ", "tl ", 0, 12, 12};
 const ValueSetting kThrottleIdle{
-    "Throttle idle position [us]", ctl::kThrottleIdle, "tir", "ti2 ", "ti ", 0, 12, 12};
+    "Throttle idle position [us]", idc::kThrottleIdle, "tir", "ti2 ", "ti ", 0, 12, 12};
 const ValueSetting kThrottleOpen{
-    "Throttle fully open position [us]", ctl::kThrottleOpen, "thr", "th2 ", "th ", 0, 12, 12};
+    "Throttle fully open position [us]", idc::kThrottleOpen, "thr", "th2 ", "th ", 0, 12, 12};
 const ValueSetting kThrottleStart{
-    "Throttle start position [%]", ctl::kThrottleStart, "tsr", "ts2 ", "ts ", 0, 12, 12};
+    "Throttle start position [%]", idc::kThrottleStart, "tsr", "ts2 ", "ts ", 0, 12, 12};
 const ValueSetting kIdlingSpeed{
-    "Idling Speed [rpm]", ctl::kIdlingSpeed, "isr", "is ", "", 0, 12, 12};
+    "Idling Speed [rpm]", idc::kIdlingSpeed, "isr", "is ", "", 0, 12, 12};
 const ValueSetting kMaxSpeed{
-    "Max Speed [rpm]", ctl::kMaxSpeed, "msr", "ms ", "", kMaxSpeedLimit, 12, 12};
+    "Max Speed [rpm]", idc::kMaxSpeed, "msr", "ms ", "", kMaxSpeedLimit, 12, 12};
 const ValueSetting kEndOfStartingMode{
-    "End of Starting Mode [Revolutions]", ctl::kEndOfStartingMode, "fsrr", "fsr ", "", 0, 20, 20};
+    "End of Starting Mode [Revolutions]", idc::kEndOfStartingMode, "fsrr", "fsr ", "", 0, 20, 20};
 const ValueSetting kFuelIncreaseRate{
-    "Fuel increase rate at startup [%]", ctl::kFuelIncreaseRate, "fsir", "fsi ", "", 0, 20, 20};
+    "Fuel increase rate at startup [%]", idc::kFuelIncreaseRate, "fsir", "fsi ", "", 0, 20, 20};
 const ValueSetting kTrimCenter{
-    "Trim center position [us]", ctl::kTrimCenter, "ftr", "ft ", "", 0, 20, 20};
+    "Trim center position [us]", idc::kTrimCenter, "ftr", "ft ", "", 0, 20, 20};
 
 namespace {
 // Field order is the reading order on screen, not the order of the ids.
@@ -42,17 +42,17 @@ const TableSetting kAltitudeCorrection{
 }  // namespace settings
 
 const std::array<ChannelSetting, 4> kChannels{{
-    {"Throttle", ctl::kThrottleChannel, "thrcr", "thrcw "},
-    {"Starter", ctl::kStarterChannel, "strcr", "strcw "},
-    {"Fuel trim", ctl::kFuelTrimChannel, "trmcr", "trmcw "},
-    {"Ignition switch", ctl::kIgnitionChannel, "kilcr", "kilcw "},
+    {"Throttle", idc::kThrottleChannel, "thrcr", "thrcw "},
+    {"Starter", idc::kStarterChannel, "strcr", "strcw "},
+    {"Fuel trim", idc::kFuelTrimChannel, "trmcr", "trmcw "},
+    {"Ignition switch", idc::kIgnitionChannel, "kilcr", "kilcw "},
 }};
 
 const std::array<InterfaceChoice, 4> kInterfaces{{
-    {0, ctl::kPwm, false},
-    {1, ctl::kSbus2, true},
-    {5, ctl::kSbus, true},
-    {2, ctl::kRs485, true},
+    {0, idc::kPwm, false},
+    {1, idc::kSbus2, true},
+    {5, idc::kSbus, true},
+    {2, idc::kRs485, true},
 }};
 
 const std::array<InterfaceChoice, 4> kInterfaceWriteOrder{{
@@ -63,10 +63,10 @@ const std::array<InterfaceChoice, 4> kInterfaceWriteOrder{{
 }};
 
 const std::array<TotalRecord, 4> kTotals{{
-    {"TOT", ctl::kTotalTime, true},
-    {"TFC", ctl::kTotalFuel, false},
-    {"TGE", ctl::kGeneratedPower, false},
-    {"TPC", ctl::kPowerConsumption, false},
+    {"TOT", idc::kTotalTime, true},
+    {"TFC", idc::kTotalFuel, false},
+    {"TGE", idc::kGeneratedPower, false},
+    {"TPC", idc::kPowerConsumption, false},
 }};
 
 }  // namespace zn84

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "res/dialog_template.h"
 
 int main(int argc, char** argv) {
@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
     dialog.show();
     QApplication::processEvents();
     if (argc == 3) {
-        dialog.SetDlgItemText(zn84::ctl::kPort, QString::fromLocal8Bit(argv[2]));
-        dialog.OnCommand(zn84::ctl::kOpen);
-        dialog.OnCommand(zn84::ctl::kRead);
-        dialog.OnCommand(zn84::ctl::kMonitor);
+        dialog.SetDlgItemText(zn84::idc::kPort, QString::fromLocal8Bit(argv[2]));
+        dialog.OnCommand(zn84::idc::kOpen);
+        dialog.OnCommand(zn84::idc::kRead);
+        dialog.OnCommand(zn84::idc::kMonitor);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 2100) QApplication::processEvents(QEventLoop::AllEvents, 50);

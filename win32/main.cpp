@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "win32/main_dialog_win32.h"
 #include "win32/wide_text.h"
+#include "win32/win32_dialog_view.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::optional<std::string> PortArgument() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    zn84::win32::MainDialog dialog(PortArgument());
+    zn84::win32::Win32DialogView dialog(PortArgument());
     dialog.Run(instance);  // ends only through Exit; its result is not needed
     return 0;
 }

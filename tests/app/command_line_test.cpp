@@ -162,7 +162,7 @@ TEST(CommandLine, PortOptionFillsThePortBoxAndOpensNothing) {
         int index = -2;
         bool opened = true;
         const int status = zn84::test::RunTool(c.args, [&](zn84::QtDialogView& dlg) {
-            auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(zn84::ctl::kPort));
+            auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(zn84::idc::kPort));
             text = port->currentText().toStdString();
             index = port->currentIndex();
             opened = zn84::g_hComm != platform::kInvalidPort;
@@ -184,7 +184,7 @@ TEST(CommandLine, ThePortThatOpenedLastIsInTheBoxAtTheNextStart) {
         bool opened = false;
         zn84::test::RunTool({"zn84-duze", "--port", port}, [&](zn84::QtDialogView& dlg) {
             zn84::test::RecordedMessages messages;  // no real box for a failed Open
-            dlg.OnCommand(zn84::ctl::kOpen);
+            dlg.OnCommand(zn84::idc::kOpen);
             opened = zn84::g_hComm != platform::kInvalidPort;
         });
         zn84::CloseCommPort();
@@ -193,7 +193,7 @@ TEST(CommandLine, ThePortThatOpenedLastIsInTheBoxAtTheNextStart) {
     auto shownAtStart = [](std::vector<std::string> args) {
         std::string text;
         zn84::test::RunTool(args, [&](zn84::QtDialogView& dlg) {
-            text = qobject_cast<QComboBox*>(dlg.GetDlgItem(zn84::ctl::kPort))
+            text = qobject_cast<QComboBox*>(dlg.GetDlgItem(zn84::idc::kPort))
                        ->currentText()
                        .toStdString();
         });

@@ -68,16 +68,16 @@ void Click(QtDialogView& dlg, int id) {
     const int status = test::RunTool({"zn84-duze", "--port", device}, [&](QtDialogView& dlg) {
         SetAppMessageHandler(
             [&](std::string_view text) { Report(report, "message " + std::string(text)); });
-        Click(dlg, ctl::kOpen);
-        Click(dlg, ctl::kMonitor);
+        Click(dlg, idc::kOpen);
+        Click(dlg, idc::kMonitor);
         const bool failed = QTest::qWaitFor(
             [] { return g_nSampleCount > 0 && g_hLogFile == platform::kInvalidFile; }, 20000);
         Report(report, failed ? "log closed" : "log never closed");
         int changes = 0;
-        QString shown = dlg.GetDlgItemText(ctl::kMonitorText);
+        QString shown = dlg.GetDlgItemText(idc::kMonitorText);
         const bool wentOn = QTest::qWaitFor(
             [&] {
-                const QString now = dlg.GetDlgItemText(ctl::kMonitorText);
+                const QString now = dlg.GetDlgItemText(idc::kMonitorText);
                 if (now != shown) ++changes;
                 shown = now;
                 return changes >= 3;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "res/dialog_template.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,7 +37,7 @@ inline void ScheduleScript() {
             auto* dialog = qobject_cast<QtDialogView*>(w);
             if (!dialog || !dialog->isVisible()) continue;
             script(*dialog);
-            if (dialog->isVisible()) dialog->OnCommand(ctl::kExit);
+            if (dialog->isVisible()) dialog->OnCommand(idc::kExit);
             return;
         }
     });

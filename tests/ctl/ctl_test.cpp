@@ -75,7 +75,7 @@ TEST_F(CtlOnModel, BackupDiffRestoreRoundTripSendsWhatTheDialogsReadAndSaveSend)
     ASSERT_TRUE(OpenCommPort(peer_.Device()));
     MemoryDialog dlg;
     ReadSettings(dlg);
-    dlg.Text(ctl::kIdlingSpeed) = "2800";
+    dlg.Text(idc::kIdlingSpeed) = "2800";
     SaveSettings(dlg);
     CloseCommPort();
     SetAppConfirmHandler(confirm);

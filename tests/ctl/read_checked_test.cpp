@@ -31,7 +31,7 @@ ReadRun ReadAgainst(std::uint32_t badBccEvery, bool checked) {
         ReadSettings(dlg);
     }
     CloseCommPort();
-    return {sim.Server().RepliesSent(), outcome, dlg.Text(ctl::kIdlingSpeed), messages.texts};
+    return {sim.Server().RepliesSent(), outcome, dlg.Text(idc::kIdlingSpeed), messages.texts};
 }
 
 TEST(ReadChecked, TheDialogTakesDamagedRepliesWhileTheCheckedReadAsksOnceMore) {

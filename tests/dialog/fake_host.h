@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/czn62_dlg.h"
 #include "dialog/dialog_host.h"
-#include "dialog/main_dialog.h"
 #include "monitor/monitor_poll.h"
 #include "settings/memory_dialog.h"
 

@@ -23,19 +23,19 @@ constexpr std::size_t kMaxSteps = 64;
 constexpr unsigned kTickMs = zn84::g_nSamplePeriod / 2;
 
 constexpr int kSensorBoxes[zn84::kSensorCount] = {
-    zn84::ctl::kCurrent1, zn84::ctl::kCurrent2, zn84::ctl::kCurrent3,   zn84::ctl::kCurrent4,
-    zn84::ctl::kVoltage1, zn84::ctl::kVoltage2, zn84::ctl::kFuelLevel1, zn84::ctl::kFuelLevel2,
+    zn84::idc::kCurrent1, zn84::idc::kCurrent2, zn84::idc::kCurrent3,   zn84::idc::kCurrent4,
+    zn84::idc::kVoltage1, zn84::idc::kVoltage2, zn84::idc::kFuelLevel1, zn84::idc::kFuelLevel2,
 };
 
 constexpr int kExchangeButtons[] = {
-    zn84::ctl::kRead,
-    zn84::ctl::kThClose,
-    zn84::ctl::kThOpen,
-    zn84::ctl::kThIdle,
-    zn84::ctl::kThReturn,
-    zn84::ctl::kSaveSettings,
-    zn84::ctl::kInitializeSettings,
-    zn84::ctl::kBuzzOff,
+    zn84::idc::kRead,
+    zn84::idc::kThClose,
+    zn84::idc::kThOpen,
+    zn84::idc::kThIdle,
+    zn84::idc::kThReturn,
+    zn84::idc::kSaveSettings,
+    zn84::idc::kInitializeSettings,
+    zn84::idc::kBuzzOff,
 };
 
 std::size_t Lines(const std::string& text) {
@@ -61,8 +61,8 @@ void CheckState(const FakeMonitorDialog& dlg, const FakeMonitorTimer& timer) {
                        " while monitoring is " + (zn84::g_bMonitoring ? "on" : "off"));
     }
     const std::string expected = zn84::g_bMonitoring ? "Mon Stop" : "Mon Start";
-    FUZZ_CHECK(dlg.ControlBytes(zn84::ctl::kMonitor) == expected,
-               "MONITOR reads \"" + dlg.ControlBytes(zn84::ctl::kMonitor) + "\"");
+    FUZZ_CHECK(dlg.ControlBytes(zn84::idc::kMonitor) == expected,
+               "MONITOR reads \"" + dlg.ControlBytes(zn84::idc::kMonitor) + "\"");
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int heartbeatAtStart = zn84::g_nHeartbeat;
 
     FakeMonitorDialog dlg;
-    dlg.text[zn84::ctl::kMonitor] = "Mon Start";
+    dlg.text[zn84::idc::kMonitor] = "Mon Start";
     FakeMonitorTimer timer;
     zn84::OnMonitorButton(dlg, timer);
     int samples = 0;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a tick sent \"" + fuzzcheck::Show(frames.empty() ? "" : frames[0]) + "\"");
                 if (!receiving) break;
                 const bool shown =
-                    std::count(dlg.writes.begin(), dlg.writes.end(), zn84::ctl::kMonitorText) > 0;
+                    std::count(dlg.writes.begin(), dlg.writes.end(), zn84::idc::kMonitorText) > 0;
                 // A receive either shows a sample or, having told the user, stops.
                 FUZZ_CHECK(shown != !zn84::g_bMonitoring,
                            std::string("a receive tick ") +
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(!shown || fuzzlink::Messages().empty(),
                            "a sample shown, and also \"" + fuzzlink::Messages()[0] + "\"");
                 if (!shown) break;
-                const std::string& text = dlg.text[zn84::ctl::kMonitorText];
+                const std::string& text = dlg.text[zn84::idc::kMonitorText];
                 std::size_t sensors = 0;
                 for (int id : kSensorBoxes) sensors += dlg.IsControlChecked(id) ? 1 : 0;
                 FUZZ_CHECK(Lines(text) == 15 + sensors, std::to_string(Lines(text)) +
@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(text.ends_with(star ? "\r\n*\r\n" : "\r\n-\r\n"),
                            "the heartbeat did not flip");
                 ++samples;
-                for (int id : {zn84::ctl::kGeneratedPower, zn84::ctl::kPowerConsumption,
-                               zn84::ctl::kTotalTime, zn84::ctl::kTotalFuel}) {
+                for (int id : {zn84::idc::kGeneratedPower, zn84::idc::kPowerConsumption,
+                               zn84::idc::kTotalTime, zn84::idc::kTotalFuel}) {
                     FUZZ_CHECK(std::count(dlg.writes.begin(), dlg.writes.end(), id) == 1,
                                "summary box " + std::to_string(id) + " not shown once");
                 }

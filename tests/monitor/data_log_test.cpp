@@ -85,8 +85,8 @@ class DataLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
-        test::SetDisabled(dlg, {ctl::kOpen});
-        test::SetChecked(dlg, {ctl::kCurrent1, ctl::kCurrent2});
+        test::SetDisabled(dlg, {idc::kOpen});
+        test::SetChecked(dlg, {idc::kCurrent1, idc::kCurrent2});
     }
     void TearDown() override {
         pty.WaitScript();
@@ -261,7 +261,7 @@ TEST_F(DataLogTest, UncreatableFileIsReportedAndMonitoringGoesOn) {
     EXPECT_NE(timer.running, 0u);
     EXPECT_EQ(g_hLogFile, platform::kInvalidFile);
     Sample(test::kWorkedReply);
-    EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
+    EXPECT_EQ(dlg.text[idc::kTotalFuel], "     987654");
     EXPECT_EQ(messages.texts.size(), 1u) << "no new attempt before the next Start";
     EXPECT_TRUE(logs.Names().empty());
 }
@@ -295,7 +295,7 @@ TEST_F(DataLogTest, FullDiskClosesTheLogOnWholeRows) {
         EXPECT_EQ(messages.texts.size(), 1u) << "told once";
         EXPECT_TRUE(g_bMonitoring);
         EXPECT_NE(timer.running, 0u);
-        EXPECT_EQ(dlg.text[ctl::kMonitor], "Mon Stop");
+        EXPECT_EQ(dlg.text[idc::kMonitor], "Mon Stop");
 
         const std::string file = OnlyFile();
         if (cut == 0) {
@@ -348,7 +348,7 @@ TEST_F(DataLogTest, SwitchedOffWritesNothing) {
         EXPECT_EQ(g_hLogFile, platform::kInvalidFile);
         Sample(test::kWorkedReply);
         Sample(test::kWorkedReply);
-        EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
+        EXPECT_EQ(dlg.text[idc::kTotalFuel], "     987654");
         WriteDataLogRow(test::kWorkedValues);
         OnMonitorButton(dlg, timer);
         CreateDataLog();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_messages.h"
@@ -18,7 +18,7 @@
 using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::Click;
 using zn84::test::EnabledPushButtons;
-namespace ctl = zn84::ctl;
+namespace idc = zn84::idc;
 
 namespace {
 
@@ -58,18 +58,18 @@ class MonitorDialogTest : public QObject {
         zn84::test::RunningSim sim;
         CZN62Dlg dlg;
         SpinningMessages messages(700);
-        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(sim.Device()));
-        Click(dlg, ctl::kOpen);
+        dlg.SetDlgItemText(idc::kPort, QString::fromStdString(sim.Device()));
+        Click(dlg, idc::kOpen);
 
-        Click(dlg, ctl::kMonitor);
-        QCOMPARE(dlg.GetDlgItemText(ctl::kMonitor), QStringLiteral("Mon Stop"));
-        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kMonitor}));
+        Click(dlg, idc::kMonitor);
+        QCOMPARE(dlg.GetDlgItemText(idc::kMonitor), QStringLiteral("Mon Stop"));
+        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{idc::kExit, idc::kMonitor}));
         QTest::qWait(1500);
         // One sample per 500 ms: the first reply is read at 500 ms. Never
         // more; fewer only when a loaded machine delays the timer.
         QVERIFY2(sim.Server().RepliesSent() >= 1 && sim.Server().RepliesSent() <= 4,
                  qPrintable(QString::number(sim.Server().RepliesSent())));
-        const QString text = dlg.GetDlgItemText(ctl::kMonitorText);
+        const QString text = dlg.GetDlgItemText(idc::kMonitorText);
         QVERIFY2(text.startsWith(QStringLiteral("Atmospheric pressure\t")), qPrintable(text));
         // Thirteen engine lines, an empty one, the two default sensors and
         // the heartbeat.
@@ -80,8 +80,8 @@ class MonitorDialogTest : public QObject {
         QVERIFY(lines[13].isEmpty());
         QVERIFY(lines[15].startsWith(QStringLiteral("Current2 ( Power generation )\t")));
         QVERIFY(lines[16] == QStringLiteral("*") || lines[16] == QStringLiteral("-"));
-        QVERIFY(!dlg.GetDlgItemText(ctl::kTotalTime).isEmpty());
-        QVERIFY(!dlg.GetDlgItemText(ctl::kTotalFuel).isEmpty());
+        QVERIFY(!dlg.GetDlgItemText(idc::kTotalTime).isEmpty());
+        QVERIFY(!dlg.GetDlgItemText(idc::kTotalFuel).isEmpty());
         QVERIFY(messages.texts.empty());
 
         // The adapter is pulled after the next reply: the next exchange
@@ -91,23 +91,23 @@ class MonitorDialogTest : public QObject {
         zn84::sim::FaultOptions unplug;
         unplug.hangupAfter = 1;
         sim.Server().SetFaults(unplug);
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.GetDlgItemText(ctl::kMonitor), QStringLiteral("Mon Start"),
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.GetDlgItemText(idc::kMonitor), QStringLiteral("Mon Start"),
                                   10000);
         QCOMPARE(messages.texts, std::vector<std::string>{zn84::PortGoneMessage(sim.Device())});
         QVERIFY(messages.texts[0].rfind("RES TO\n", 0) == 0);
         QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
-        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
+        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{idc::kExit, idc::kOpen}));
         QVERIFY(!zn84::g_bMonitoring);
         QTest::qWait(600);
         QCOMPARE(messages.texts.size(), std::size_t{1});
 
         // The adapter is back (a new line): Open and MONITOR work again.
         zn84::test::RunningSim replugged;
-        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(replugged.Device()));
-        Click(dlg, ctl::kOpen);
-        Click(dlg, ctl::kMonitor);
+        dlg.SetDlgItemText(idc::kPort, QString::fromStdString(replugged.Device()));
+        Click(dlg, idc::kOpen);
+        Click(dlg, idc::kMonitor);
         QTRY_VERIFY_WITH_TIMEOUT(replugged.Server().RepliesSent() >= 1, 5000);
-        Click(dlg, ctl::kMonitor);
+        Click(dlg, idc::kMonitor);
         QCOMPARE(messages.texts.size(), std::size_t{1});
     }
 
@@ -116,13 +116,13 @@ class MonitorDialogTest : public QObject {
         zn84::test::RunningSim sim;
         CZN62Dlg dlg;
         SpinningMessages messages(0);
-        dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(sim.Device()));
-        Click(dlg, ctl::kOpen);
-        Click(dlg, ctl::kMonitor);
+        dlg.SetDlgItemText(idc::kPort, QString::fromStdString(sim.Device()));
+        Click(dlg, idc::kOpen);
+        Click(dlg, idc::kMonitor);
         QTRY_VERIFY_WITH_TIMEOUT(zn84::g_nSampleCount >= 2, 5000);
         QVERIFY(zn84::g_hLogFile != platform::kInvalidFile);
 
-        Click(dlg, ctl::kExit);
+        Click(dlg, idc::kExit);
         QCOMPARE(zn84::g_hLogFile, platform::kInvalidFile);
         QVERIFY(!dlg.isVisible());
         const auto files = logs_.Names();

@@ -26,10 +26,10 @@ using test::FakeMonitorTimer;
 
 // Disabled while the monitor runs, so the link belongs to it alone.
 const std::set<int> kMonitoringDisabled = {
-    ctl::kOpen,     ctl::kClose,        ctl::kRead,
-    ctl::kThClose,  ctl::kThOpen,       ctl::kThIdle,
-    ctl::kThReturn, ctl::kSaveSettings, ctl::kInitializeSettings,
-    ctl::kBuzzOff};
+    idc::kOpen,     idc::kClose,        idc::kRead,
+    idc::kThClose,  idc::kThOpen,       idc::kThIdle,
+    idc::kThReturn, idc::kSaveSettings, idc::kInitializeSettings,
+    idc::kBuzzOff};
 
 // A reply whose first field (atmospheric pressure) is `pressure`.
 std::string ReplyWithPressure(const char* pressure) {
@@ -46,8 +46,8 @@ class MonitorPollTest : public ::testing::Test {
         test::ResetMonitorState(logs.Path());
         ASSERT_TRUE(OpenCommPort(pty.SlavePath()));
         // The port-open state: Open disabled, Current1 and Current2 checked.
-        test::SetDisabled(dlg, {ctl::kOpen});
-        test::SetChecked(dlg, {ctl::kCurrent1, ctl::kCurrent2});
+        test::SetDisabled(dlg, {idc::kOpen});
+        test::SetChecked(dlg, {idc::kCurrent1, idc::kCurrent2});
     }
     void TearDown() override {
         pty.WaitScript();
@@ -63,8 +63,8 @@ class MonitorPollTest : public ::testing::Test {
     void ExpectStopped() {
         EXPECT_FALSE(g_bMonitoring);
         EXPECT_FALSE(g_bTimerBusy);
-        EXPECT_EQ(dlg.text[ctl::kMonitor], "Mon Start");
-        EXPECT_EQ(test::Disabled(dlg), std::set<int>{ctl::kOpen});  // the port is still open
+        EXPECT_EQ(dlg.text[idc::kMonitor], "Mon Start");
+        EXPECT_EQ(test::Disabled(dlg), std::set<int>{idc::kOpen});  // the port is still open
         EXPECT_EQ(timer.running, 0u);
     }
 
@@ -81,20 +81,20 @@ TEST_F(MonitorPollTest, SendsOnOneTickAndReadsOnTheNext) {
     EXPECT_TRUE(g_bMonitoring);
     EXPECT_EQ(timer.requests, (std::vector<std::pair<unsigned, unsigned>>{{1, 250}}));
     EXPECT_EQ(g_nTimerId, timer.running);
-    EXPECT_EQ(dlg.text[ctl::kMonitor], "Mon Stop");
+    EXPECT_EQ(dlg.text[idc::kMonitor], "Mon Stop");
     EXPECT_EQ(test::Disabled(dlg), kMonitoringDisabled);
-    EXPECT_TRUE(dlg.Enabled(ctl::kMonitor));
+    EXPECT_TRUE(dlg.Enabled(idc::kMonitor));
     EXPECT_EQ(Wire(), "") << "Start sends nothing";
 
     Tick();
     EXPECT_EQ(Wire(), mon);
-    EXPECT_EQ(std::count(dlg.writes.begin(), dlg.writes.end(), ctl::kMonitorText), 0);
+    EXPECT_EQ(std::count(dlg.writes.begin(), dlg.writes.end(), idc::kMonitorText), 0);
 
     Answer(test::kWorkedReply);
     Tick();
     EXPECT_EQ(Wire(), "");
-    EXPECT_EQ(dlg.text[ctl::kMonitorText].substr(0, 20), test::kWorkedText.substr(0, 20));
-    EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
+    EXPECT_EQ(dlg.text[idc::kMonitorText].substr(0, 20), test::kWorkedText.substr(0, 20));
+    EXPECT_EQ(dlg.text[idc::kTotalFuel], "     987654");
 
     // A tick that finds another still running is dropped, not deferred: it
     // neither sends nor reads, and the cycle picks up where it was.
@@ -107,7 +107,7 @@ TEST_F(MonitorPollTest, SendsOnOneTickAndReadsOnTheNext) {
     EXPECT_EQ(Wire(), "");
     g_bTimerBusy = false;
     Tick();
-    EXPECT_EQ(FirstLine(dlg.text[ctl::kMonitorText]), "Atmospheric pressure\t     1 hPa");
+    EXPECT_EQ(FirstLine(dlg.text[idc::kMonitorText]), "Atmospheric pressure\t     1 hPa");
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(g_bMonitoring);
 }
@@ -134,7 +134,7 @@ TEST_F(MonitorPollTest, AnyReplyIsShown) {
         EXPECT_EQ(Wire(), mon) << c.what;
         pty.Write(c.frame);
         Tick();
-        EXPECT_EQ(FirstLine(dlg.text[ctl::kMonitorText]), c.firstLine) << c.what;
+        EXPECT_EQ(FirstLine(dlg.text[idc::kMonitorText]), c.firstLine) << c.what;
         EXPECT_TRUE(g_bMonitoring) << c.what;
     }
     EXPECT_TRUE(messages.texts.empty());
@@ -197,13 +197,13 @@ TEST_F(MonitorPollTest, StopBeforeTheReplyThenStartReadsOnlyTheFreshReply) {
     EXPECT_TRUE(g_bReplyPending) << "Stop leaves the cycle where it was";
 
     OnMonitorButton(dlg, timer);
-    EXPECT_EQ(dlg.text[ctl::kMonitor], "Mon Stop");
+    EXPECT_EQ(dlg.text[idc::kMonitor], "Mon Stop");
     EXPECT_EQ(timer.requests.size(), 2u);
     Tick();
     EXPECT_EQ(Wire(), mon) << "a new Start begins with a send";
     Answer(ReplyWithPressure("0002"));
     Tick();
-    EXPECT_EQ(FirstLine(dlg.text[ctl::kMonitorText]), "Atmospheric pressure\t     2 hPa");
+    EXPECT_EQ(FirstLine(dlg.text[idc::kMonitorText]), "Atmospheric pressure\t     2 hPa");
     Tick();
     EXPECT_EQ(Wire(), mon);
     EXPECT_TRUE(messages.texts.empty());

@@ -27,8 +27,8 @@ class MonitorRecordTest : public ::testing::Test {
     void SetUp() override {
         test::ResetMonitorState(logs.Path());
         g_nHeartbeat = 0;
-        dlg.SetControlChecked(ctl::kCurrent1, true);
-        dlg.SetControlChecked(ctl::kCurrent2, true);
+        dlg.SetControlChecked(idc::kCurrent1, true);
+        dlg.SetControlChecked(idc::kCurrent2, true);
     }
     void TearDown() override {
         test::ResetMonitorState("");
@@ -44,14 +44,14 @@ TEST_F(MonitorRecordTest, WorkedSampleFillsTheBoxesAndTheValueList) {
     ASSERT_TRUE(record.complete);
     EXPECT_EQ(ShowMonitorRecord(dlg, record), kWorkedValues);
 
-    EXPECT_EQ(dlg.text[ctl::kMonitorText], kWorkedText);
-    EXPECT_EQ(dlg.text[ctl::kGeneratedPower], "   350");
-    EXPECT_EQ(dlg.text[ctl::kPowerConsumption], "   120");
-    EXPECT_EQ(dlg.text[ctl::kTotalTime], "111 : 06 : 40");
-    EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
+    EXPECT_EQ(dlg.text[idc::kMonitorText], kWorkedText);
+    EXPECT_EQ(dlg.text[idc::kGeneratedPower], "   350");
+    EXPECT_EQ(dlg.text[idc::kPowerConsumption], "   120");
+    EXPECT_EQ(dlg.text[idc::kTotalTime], "111 : 06 : 40");
+    EXPECT_EQ(dlg.text[idc::kTotalFuel], "     987654");
     // The summaries first, the monitor box last.
-    EXPECT_EQ(dlg.writes, (std::vector<int>{ctl::kGeneratedPower, ctl::kPowerConsumption,
-                                            ctl::kTotalTime, ctl::kTotalFuel, ctl::kMonitorText}));
+    EXPECT_EQ(dlg.writes, (std::vector<int>{idc::kGeneratedPower, idc::kPowerConsumption,
+                                            idc::kTotalTime, idc::kTotalFuel, idc::kMonitorText}));
 }
 
 TEST_F(MonitorRecordTest, FieldsWithoutBlanksDecodeTheSame) {
@@ -73,16 +73,16 @@ TEST_F(MonitorRecordTest, SensorSelectionPicksTheLinesAndTheValues) {
 
     test::SetChecked(dlg, {});
     std::string values = ShowMonitorRecord(dlg, record);
-    std::string text = dlg.text[ctl::kMonitorText];
+    std::string text = dlg.text[idc::kMonitorText];
     const std::string engineLines(kWorkedText.substr(0, kWorkedText.find("Current1")));
     EXPECT_EQ(text, engineLines + "*\r\n");
     EXPECT_EQ(std::count(values.begin(), values.end(), ','), 17);
-    EXPECT_EQ(dlg.text[ctl::kTotalFuel], "     987654");
-    EXPECT_EQ(dlg.text[ctl::kGeneratedPower], "   350");
+    EXPECT_EQ(dlg.text[idc::kTotalFuel], "     987654");
+    EXPECT_EQ(dlg.text[idc::kGeneratedPower], "   350");
 
-    for (int id = ctl::kCurrent1; id <= ctl::kFuelLevel2; ++id) dlg.SetControlChecked(id, true);
+    for (int id = idc::kCurrent1; id <= idc::kFuelLevel2; ++id) dlg.SetControlChecked(id, true);
     values = ShowMonitorRecord(dlg, record);
-    text = dlg.text[ctl::kMonitorText];
+    text = dlg.text[idc::kMonitorText];
     EXPECT_EQ(text, engineLines +
                         "Current1 ( Battery charging )\t   5.2 A\r\n"
                         "Current2 ( Power generation )\t   10.5 A\r\n"
@@ -100,7 +100,7 @@ TEST_F(MonitorRecordTest, SensorSelectionPicksTheLinesAndTheValues) {
 
     // A single sensor that is not first: its value sits between the engine
     // values and the summaries.
-    test::SetChecked(dlg, {ctl::kVoltage2});
+    test::SetChecked(dlg, {idc::kVoltage2});
     EXPECT_EQ(ShowMonitorRecord(dlg, record),
               std::string(kWorkedValues.substr(0, kWorkedValues.find("   5.2,"))) + "   12.5," +
                   "   350,   120,111 : 06 : 40,     987654,");
@@ -140,7 +140,7 @@ TEST_F(MonitorRecordTest, ValueTextsAtTheEdgesOfTheirRange) {
 TEST_F(MonitorRecordTest, HeartbeatAlternatesAndSurvivesStopAndStart) {
     const MonitorRecord record = DecodeMonitorReply(kWorkedReply);
     auto lastLine = [&] {
-        const std::string& text = dlg.text[ctl::kMonitorText];
+        const std::string& text = dlg.text[idc::kMonitorText];
         return text.substr(text.size() - 3);
     };
     test::FakeMonitorTimer timer;
@@ -192,7 +192,7 @@ TEST_F(MonitorRecordTest, ShortRepliesAreReadOnlyAsFarAsTheyGo) {
         // A nonsense reply is still shown; it is not rejected.
         FakeMonitorDialog shown;
         ShowMonitorRecord(shown, record);
-        EXPECT_FALSE(shown.text[ctl::kMonitorText].empty());
+        EXPECT_FALSE(shown.text[idc::kMonitorText].empty());
     }
     // 117 bytes of anything form a full record, digits or not.
     EXPECT_TRUE(DecodeMonitorReply(std::string(117, 'z')).complete);

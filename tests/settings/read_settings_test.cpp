@@ -33,9 +33,9 @@ constexpr int kHeadTempBoxes[] = {1018, 1019, 1021, 1020, 1022, 1023, 1024, 1033
                                   1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032};
 constexpr int kAltitudeBoxes[] = {1049, 1050, 1051, 1052, 1053, 1054, 1055,
                                   1056, 1057, 1058, 1059, 1060, 1061};
-constexpr int kLists[] = {ctl::kThrottleChannel, ctl::kStarterChannel, ctl::kFuelTrimChannel,
-                          ctl::kIgnitionChannel};
-constexpr int kRadios[] = {ctl::kPwm, ctl::kSbus2, ctl::kSbus, ctl::kRs485};
+constexpr int kLists[] = {idc::kThrottleChannel, idc::kStarterChannel, idc::kFuelTrimChannel,
+                          idc::kIgnitionChannel};
+constexpr int kRadios[] = {idc::kPwm, idc::kSbus2, idc::kSbus, idc::kRs485};
 
 // The radio buttons that are checked, in the order PWM, S.BUS2, S.BUS, RS485.
 std::vector<int> CheckedRadios(const FakeDialog& dlg) {
@@ -57,7 +57,7 @@ const std::vector<bool> kAllDisabled(4, false);
 
 // The dialog as the PWM radio button leaves it.
 void PwmChosen(FakeDialog& dlg) {
-    dlg.state.checked[ctl::kPwm] = true;
+    dlg.state.checked[idc::kPwm] = true;
     for (int id : kLists) dlg.state.enabled[id] = false;
 }
 
@@ -81,7 +81,7 @@ TEST_F(ReadSettingsTest, FillsEveryControlFromTheControllersValues) {
     EXPECT_EQ(test::Hex(peer.Wire()), test::Hex(test::Frames(test::ReadCommands())));
     EXPECT_TRUE(messages.texts.empty());
 
-    EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{ctl::kRs485});
+    EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{idc::kRs485});
     EXPECT_EQ(ListsEnabled(dlg), kAllEnabled);
     // Throttle, Starter, Fuel trim hold channels 1, 2, 3; Starter and Fuel
     // trim have crossed identifiers.
@@ -132,9 +132,9 @@ TEST_F(ReadSettingsTest, OddRepliesLandWhereTheyBelong) {
     const Case cases[] = {
         {"interface 0, a one-byte reply",
          {{"commr", "0"}},
-         [](FakeDialog& dlg) { dlg.state.checked[ctl::kSbus] = true; },
+         [](FakeDialog& dlg) { dlg.state.checked[idc::kSbus] = true; },
          [](const FakeDialog& dlg) {
-             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{ctl::kPwm});
+             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{idc::kPwm});
              EXPECT_EQ(ListsEnabled(dlg), kAllDisabled);
              EXPECT_EQ(dlg.Selected(1068), 0);  // a disabled list still gets its channel
          }},
@@ -142,21 +142,21 @@ TEST_F(ReadSettingsTest, OddRepliesLandWhereTheyBelong) {
          {{"commr", "5"}},
          PwmChosen,
          [](const FakeDialog& dlg) {
-             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{ctl::kSbus});
+             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{idc::kSbus});
              EXPECT_EQ(ListsEnabled(dlg), kAllEnabled);
          }},
         {"interface 3 names no button",
          {{"commr", "3"}},
          PwmChosen,
          [](const FakeDialog& dlg) {
-             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{ctl::kPwm});
+             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{idc::kPwm});
              EXPECT_EQ(ListsEnabled(dlg), kAllEnabled);
          }},
         {"interface 65537 keeps its low 16 bits",
          {{"commr", "65537"}},
          PwmChosen,
          [](const FakeDialog& dlg) {
-             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{ctl::kSbus2});
+             EXPECT_EQ(CheckedRadios(dlg), std::vector<int>{idc::kSbus2});
              EXPECT_EQ(ListsEnabled(dlg), kAllEnabled);
          }},
         {"channels 24, 0, 25 and a leading blank",

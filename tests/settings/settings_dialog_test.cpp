@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_messages.h"
@@ -25,7 +25,7 @@
 
 using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::Click;
-namespace ctl = zn84::ctl;
+namespace idc = zn84::idc;
 
 namespace {
 
@@ -37,8 +37,8 @@ void Type(CZN62Dlg& dlg, int id, const QString& text) {
 }
 
 void OpenPort(CZN62Dlg& dlg, const std::string& device) {
-    dlg.SetDlgItemText(ctl::kPort, QString::fromStdString(device));
-    Click(dlg, ctl::kOpen);
+    dlg.SetDlgItemText(idc::kPort, QString::fromStdString(device));
+    Click(dlg, idc::kOpen);
     QVERIFY(zn84::g_hComm != platform::kInvalidPort);
 }
 
@@ -77,38 +77,38 @@ class SettingsDialogTest : public QObject {
         zn84::test::RecordedMessages messages;  // after the dialog: it installs its own boxes
         OpenPort(dlg, sim.Device());
 
-        Click(dlg, ctl::kRead);
-        QCOMPARE(dlg.GetDlgItemText(ctl::kThrottleClosed), QStringLiteral("1100"));
+        Click(dlg, idc::kRead);
+        QCOMPARE(dlg.GetDlgItemText(idc::kThrottleClosed), QStringLiteral("1100"));
         QCOMPARE(dlg.GetDlgItemText(1021), QStringLiteral("122"));
-        QCOMPARE(dlg.GetDlgItemText(ctl::kIdentification),
+        QCOMPARE(dlg.GetDlgItemText(idc::kIdentification),
                  QStringLiteral("ZN84E  V107  00412783      "));
-        QCOMPARE(dlg.GetDlgItemText(ctl::kStarterChannel), QStringLiteral("2"));
-        QVERIFY(dlg.IsDlgButtonChecked(ctl::kPwm));
-        QVERIFY(!dlg.GetDlgItem(ctl::kThrottleChannel)->isEnabled());
-        QVERIFY(dlg.GetDlgItemText(ctl::kTotalFuel).endsWith(QStringLiteral("\r\n")));
+        QCOMPARE(dlg.GetDlgItemText(idc::kStarterChannel), QStringLiteral("2"));
+        QVERIFY(dlg.IsDlgButtonChecked(idc::kPwm));
+        QVERIFY(!dlg.GetDlgItem(idc::kThrottleChannel)->isEnabled());
+        QVERIFY(dlg.GetDlgItemText(idc::kTotalFuel).endsWith(QStringLiteral("\r\n")));
 
-        Type(dlg, ctl::kThrottleClosed, QStringLiteral("1234"));
+        Type(dlg, idc::kThrottleClosed, QStringLiteral("1234"));
         Type(dlg, 1020, QStringLiteral("99"));
-        Click(dlg, ctl::kSbus);
-        qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kStarterChannel))->setCurrentIndex(16);
+        Click(dlg, idc::kSbus);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(idc::kStarterChannel))->setCurrentIndex(16);
         {
             ConfirmOk ok;
-            Click(dlg, ctl::kSaveSettings);
+            Click(dlg, idc::kSaveSettings);
         }
         QVERIFY2(messages.texts.empty(), messages.texts.empty() ? "" : messages.texts[0].c_str());
 
         // Clear what Save's own READ filled in, so that only a new READ can
         // bring the values back.
-        dlg.SetDlgItemText(ctl::kThrottleClosed, QString());
+        dlg.SetDlgItemText(idc::kThrottleClosed, QString());
         dlg.SetDlgItemText(1020, QString());
-        Click(dlg, ctl::kPwm);
-        Click(dlg, ctl::kRead);
-        QCOMPARE(dlg.GetDlgItemText(ctl::kThrottleClosed), QStringLiteral("1234"));
+        Click(dlg, idc::kPwm);
+        Click(dlg, idc::kRead);
+        QCOMPARE(dlg.GetDlgItemText(idc::kThrottleClosed), QStringLiteral("1234"));
         QCOMPARE(dlg.GetDlgItemText(1020), QStringLiteral("99"));
-        QCOMPARE(dlg.GetDlgItemText(ctl::kStarterChannel), QStringLiteral("17"));
-        QVERIFY(dlg.IsDlgButtonChecked(ctl::kSbus));
-        QVERIFY(!dlg.IsDlgButtonChecked(ctl::kPwm));
-        QVERIFY(dlg.GetDlgItem(ctl::kThrottleChannel)->isEnabled());
+        QCOMPARE(dlg.GetDlgItemText(idc::kStarterChannel), QStringLiteral("17"));
+        QVERIFY(dlg.IsDlgButtonChecked(idc::kSbus));
+        QVERIFY(!dlg.IsDlgButtonChecked(idc::kPwm));
+        QVERIFY(dlg.GetDlgItem(idc::kThrottleChannel)->isEnabled());
         QCOMPARE(sim.Server().WithModel(
                      [](zn84::sim::ControllerModel& m) { return m.Permanent().throttleClosedUs; }),
                  1234);
@@ -127,20 +127,20 @@ class SettingsDialogTest : public QObject {
 
         QElapsedTimer took;
         took.start();
-        Click(dlg, ctl::kRead);
+        Click(dlg, idc::kRead);
         // A READ that went on would meet 20 more failed exchanges.
         QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(messages.texts, std::vector<std::string>{zn84::PortGoneMessage(sim.Device())});
         QCOMPARE(zn84::g_hComm, platform::kInvalidPort);
-        QCOMPARE(zn84::test::EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
+        QCOMPARE(zn84::test::EnabledPushButtons(dlg), (QList<int>{idc::kExit, idc::kOpen}));
         QCOMPARE(sim.Stop(), zn84::sim::Server::EndReason::kHungUp);
         QCOMPARE(sim.Server().RepliesSent(), 3u);
 
         // Back again: Open and READ work.
         zn84::test::RunningSim replugged;
         OpenPort(dlg, replugged.Device());
-        Click(dlg, ctl::kRead);
-        QCOMPARE(dlg.GetDlgItemText(ctl::kThrottleClosed), QStringLiteral("1100"));
+        Click(dlg, idc::kRead);
+        QCOMPARE(dlg.GetDlgItemText(idc::kThrottleClosed), QStringLiteral("1100"));
         QCOMPARE(messages.texts.size(), std::size_t{1});
     }
 
@@ -150,7 +150,7 @@ class SettingsDialogTest : public QObject {
         zn84::test::RecordedMessages messages;
         OpenPort(dlg, sim.Device());
 
-        for (int button : {ctl::kSaveSettings, ctl::kInitializeSettings}) {
+        for (int button : {idc::kSaveSettings, idc::kInitializeSettings}) {
             auto asked = std::make_shared<QString>();
             PressEnterInNextBox(asked);
             Click(dlg, button);
@@ -166,19 +166,19 @@ class SettingsDialogTest : public QObject {
         CZN62Dlg dlg;
         zn84::test::RecordedMessages messages;
         OpenPort(dlg, peer.Device());
-        dlg.SetDlgItemText(ctl::kThrottleClosed, QStringLiteral("1100"));
-        dlg.SetDlgItemText(ctl::kThrottleIdle, QStringLiteral("1250"));
-        dlg.SetDlgItemText(ctl::kThrottleOpen, QStringLiteral("1900"));
-        dlg.SetDlgItemText(ctl::kThrottleStart, QStringLiteral("30"));
-        dlg.SetDlgItemText(ctl::kIdlingSpeed, QStringLiteral("2800"));
-        dlg.SetDlgItemText(ctl::kMaxSpeed, QStringLiteral("7000"));
+        dlg.SetDlgItemText(idc::kThrottleClosed, QStringLiteral("1100"));
+        dlg.SetDlgItemText(idc::kThrottleIdle, QStringLiteral("1250"));
+        dlg.SetDlgItemText(idc::kThrottleOpen, QStringLiteral("1900"));
+        dlg.SetDlgItemText(idc::kThrottleStart, QStringLiteral("30"));
+        dlg.SetDlgItemText(idc::kIdlingSpeed, QStringLiteral("2800"));
+        dlg.SetDlgItemText(idc::kMaxSpeed, QStringLiteral("7000"));
 
-        Click(dlg, ctl::kThClose);
-        Click(dlg, ctl::kThIdle);
-        Click(dlg, ctl::kThOpen);
-        Click(dlg, ctl::kThReturn);
-        Click(dlg, ctl::kBuzzOff);
-        Click(dlg, ctl::kRs485);
+        Click(dlg, idc::kThClose);
+        Click(dlg, idc::kThIdle);
+        Click(dlg, idc::kThOpen);
+        Click(dlg, idc::kThReturn);
+        Click(dlg, idc::kBuzzOff);
+        Click(dlg, idc::kRs485);
         // Commands no control carries; 1044 and 1045 have no edits to use.
         for (int id : {1034, 1047, 1085, 1072, 1044, 1045}) dlg.OnCommand(id);
         // 1072 has no channel chosen: refused, not sent bare.
@@ -190,10 +190,10 @@ class SettingsDialogTest : public QObject {
         messages.texts.clear();
 
         peer.Clear();
-        qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kFuelTrimChannel))->setCurrentIndex(9);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(idc::kFuelTrimChannel))->setCurrentIndex(9);
         {
             ConfirmOk ok;
-            Click(dlg, ctl::kSaveSettings);
+            Click(dlg, idc::kSaveSettings);
         }
         // Only the settings that hold a value go out; the empty ones are
         // named together once Save has read everything back.
@@ -222,14 +222,14 @@ class SettingsDialogTest : public QObject {
         for (const QString& text : {QStringLiteral("80\u01035"), QStringLiteral("80\u01425"),
                                     QStringLiteral("80\u00e95"), QStringLiteral("80\u00035")}) {
             messages.texts.clear();
-            dlg.SetDlgItemText(ctl::kMaxSpeed, text);
+            dlg.SetDlgItemText(idc::kMaxSpeed, text);
             dlg.OnCommand(1085);
             QVERIFY2(peer.Wire().empty(), qPrintable(text));
             QCOMPARE(messages.texts.size(), std::size_t{1});
             QVERIFY(messages.texts[0].rfind("Max Speed [rpm]:", 0) == 0);
         }
         // What the controller reported still goes back byte for byte.
-        dlg.SetDlgItemText(ctl::kMaxSpeed, QStringLiteral(" 7500"));
+        dlg.SetDlgItemText(idc::kMaxSpeed, QStringLiteral(" 7500"));
         dlg.OnCommand(1085);
         QCOMPARE(peer.Commands(), std::vector<std::string>{"ms  7500"});
     }

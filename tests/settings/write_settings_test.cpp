@@ -36,9 +36,9 @@ constexpr int kHeadTempBoxes[] = {1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025
                                   1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033};
 constexpr int kAltitudeBoxes[] = {1049, 1050, 1051, 1052, 1053, 1054, 1055,
                                   1056, 1057, 1058, 1059, 1060, 1061};
-constexpr int kLists[] = {ctl::kThrottleChannel, ctl::kStarterChannel, ctl::kFuelTrimChannel,
-                          ctl::kIgnitionChannel};
-constexpr int kRadios[] = {ctl::kPwm, ctl::kSbus2, ctl::kSbus, ctl::kRs485};
+constexpr int kLists[] = {idc::kThrottleChannel, idc::kStarterChannel, idc::kFuelTrimChannel,
+                          idc::kIgnitionChannel};
+constexpr int kRadios[] = {idc::kPwm, idc::kSbus2, idc::kSbus, idc::kRs485};
 
 // Answers the confirmation questions and keeps them.
 class ConfirmAnswer {
@@ -69,11 +69,11 @@ FakeDialog KnownDialog() {
     for (const auto& [id, text] : values) dlg.Text(id) = text;
     for (int id : kHeadTempBoxes) dlg.Text(id) = std::to_string(id);
     for (int id : kAltitudeBoxes) dlg.Text(id) = std::to_string(id - 1000);
-    dlg.state.selected[ctl::kThrottleChannel] = 9;   // "10"
-    dlg.state.selected[ctl::kStarterChannel] = 8;    // "9"
-    dlg.state.selected[ctl::kFuelTrimChannel] = 23;  // "24"
-    dlg.state.selected[ctl::kIgnitionChannel] = 0;   // "1"
-    dlg.state.checked[ctl::kSbus] = true;
+    dlg.state.selected[idc::kThrottleChannel] = 9;   // "10"
+    dlg.state.selected[idc::kStarterChannel] = 8;    // "9"
+    dlg.state.selected[idc::kFuelTrimChannel] = 23;  // "24"
+    dlg.state.selected[idc::kIgnitionChannel] = 0;   // "1"
+    dlg.state.checked[idc::kSbus] = true;
     return dlg;
 }
 
@@ -132,8 +132,8 @@ TEST_F(WriteSettingsTest, SaveSendsSixteenWritesThenStoreThenRead) {
     // The READ at the end shows what the controller took.
     EXPECT_EQ(dlg.Text(1020), "1020");
     EXPECT_EQ(dlg.Text(1061), "61");
-    EXPECT_EQ(dlg.Selected(ctl::kFuelTrimChannel), 23);
-    EXPECT_TRUE(dlg.Checked(ctl::kSbus));
+    EXPECT_EQ(dlg.Selected(idc::kFuelTrimChannel), 23);
+    EXPECT_TRUE(dlg.Checked(idc::kSbus));
     EXPECT_EQ(controller.Working().maxSpeedRpm, 8000);
 }
 
@@ -274,7 +274,7 @@ TEST_F(WriteSettingsTest, MaxSpeedGoesOutUpTo8000AsTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         FakeDialog dlg;
-        dlg.Text(ctl::kMaxSpeed) = c.text;
+        dlg.Text(idc::kMaxSpeed) = c.text;
         peer.Clear();
         messages.texts.clear();
 
@@ -435,8 +435,8 @@ TEST_F(WriteSettingsTest, InitializeSendsOnlyTheInitialiseCommandThenRead) {
     EXPECT_EQ(confirm.questions, Commands{"Initialize settings ?"});
     EXPECT_EQ(dlg.Text(1004), "1100");
     EXPECT_EQ(dlg.Text(1020), "118");
-    EXPECT_TRUE(dlg.Checked(ctl::kPwm));
-    EXPECT_FALSE(dlg.Checked(ctl::kSbus));
+    EXPECT_TRUE(dlg.Checked(idc::kPwm));
+    EXPECT_FALSE(dlg.Checked(idc::kSbus));
 }
 
 TEST_F(WriteSettingsTest, LiveCommandsAndBuzzOffGiveTheirFrames) {
@@ -484,7 +484,7 @@ TEST_F(WriteSettingsTest, RadioClickSetsTheGroupAndSendsNothing) {
     for (int clicked : kRadios) {
         SCOPED_TRACE(clicked);
         FakeDialog dlg;
-        const bool pwm = clicked == ctl::kPwm;
+        const bool pwm = clicked == idc::kPwm;
         // Start from the opposite of what the click should leave.
         for (int id : kRadios) dlg.state.checked[id] = id != clicked;
         for (int id : kLists) {
@@ -512,12 +512,12 @@ TEST_F(WriteSettingsTest, InterfaceWriteSendsTheCheckedCode) {
     // Several checked buttons cannot come from clicks; the write's reading
     // order (PWM, S.BUS2, RS485, S.BUS) decides, the last one winning.
     const Case cases[] = {
-        {{ctl::kPwm}, "commw 0"},
-        {{ctl::kSbus2}, "commw 1"},
-        {{ctl::kRs485}, "commw 2"},
-        {{ctl::kSbus}, "commw 5"},
-        {{ctl::kSbus, ctl::kRs485}, "commw 5"},
-        {{ctl::kPwm, ctl::kRs485}, "commw 2"},
+        {{idc::kPwm}, "commw 0"},
+        {{idc::kSbus2}, "commw 1"},
+        {{idc::kRs485}, "commw 2"},
+        {{idc::kSbus}, "commw 5"},
+        {{idc::kSbus, idc::kRs485}, "commw 5"},
+        {{idc::kPwm, idc::kRs485}, "commw 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sent);
@@ -619,8 +619,8 @@ TEST(SettingsRoundTrip, SavedValuesStayUntilInitialize) {
 
     dlg.Text(1004) = "1234";
     dlg.Text(1020) = "-7";
-    dlg.state.selected[ctl::kThrottleChannel] = 11;
-    SelectInterface(dlg, ctl::kSbus2);
+    dlg.state.selected[idc::kThrottleChannel] = 11;
+    SelectInterface(dlg, idc::kSbus2);
     dlg.Text(1005) = "1300";
     {
         ConfirmAnswer confirm(true);
@@ -630,8 +630,8 @@ TEST(SettingsRoundTrip, SavedValuesStayUntilInitialize) {
         EXPECT_EQ(fresh.Text(1004), "1234");
         EXPECT_EQ(fresh.Text(1005), "1300");
         EXPECT_EQ(fresh.Text(1020), "-7");
-        EXPECT_EQ(fresh.Selected(ctl::kThrottleChannel), 11);
-        EXPECT_TRUE(fresh.Checked(ctl::kSbus2));
+        EXPECT_EQ(fresh.Selected(idc::kThrottleChannel), 11);
+        EXPECT_TRUE(fresh.Checked(idc::kSbus2));
         EXPECT_EQ(sim.Server().WithModel(
                       [](sim::ControllerModel& m) { return m.Permanent().throttleClosedUs; }),
                   1234);
@@ -641,10 +641,10 @@ TEST(SettingsRoundTrip, SavedValuesStayUntilInitialize) {
     EXPECT_EQ(dlg.Text(1004), "1100");
     EXPECT_EQ(dlg.Text(1005), "1250");
     EXPECT_EQ(dlg.Text(1020), "118");
-    EXPECT_EQ(dlg.Selected(ctl::kThrottleChannel), 0);
-    EXPECT_TRUE(dlg.Checked(ctl::kPwm));
-    EXPECT_FALSE(dlg.Checked(ctl::kSbus2));
-    EXPECT_FALSE(dlg.Enabled(ctl::kThrottleChannel));
+    EXPECT_EQ(dlg.Selected(idc::kThrottleChannel), 0);
+    EXPECT_TRUE(dlg.Checked(idc::kPwm));
+    EXPECT_FALSE(dlg.Checked(idc::kSbus2));
+    EXPECT_FALSE(dlg.Enabled(idc::kThrottleChannel));
     EXPECT_TRUE(messages.texts.empty());
     CloseCommPort();
 }

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 #include "res/dialog_template.h"
 
 namespace zn84::test {

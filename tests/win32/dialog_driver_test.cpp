@@ -62,25 +62,25 @@ const std::vector<std::string> kReadCommands = {
 };
 
 constexpr int kPushButtons[] = {
-    ctl::kOpen,
-    ctl::kClose,
-    ctl::kRead,
-    ctl::kExit,
-    ctl::kThClose,
-    ctl::kThIdle,
-    ctl::kThOpen,
-    ctl::kThReturn,
-    ctl::kBuzzOff,
-    ctl::kSaveSettings,
-    ctl::kInitializeSettings,
-    ctl::kMonitor,
+    idc::kOpen,
+    idc::kClose,
+    idc::kRead,
+    idc::kExit,
+    idc::kThClose,
+    idc::kThIdle,
+    idc::kThOpen,
+    idc::kThReturn,
+    idc::kBuzzOff,
+    idc::kSaveSettings,
+    idc::kInitializeSettings,
+    idc::kMonitor,
 };
 constexpr int kPortButtons[] = {
-    ctl::kSaveSettings, ctl::kInitializeSettings,
-    ctl::kMonitor,      ctl::kRead,
-    ctl::kThClose,      ctl::kThOpen,
-    ctl::kThIdle,       ctl::kThReturn,
-    ctl::kBuzzOff,
+    idc::kSaveSettings, idc::kInitializeSettings,
+    idc::kMonitor,      idc::kRead,
+    idc::kThClose,      idc::kThOpen,
+    idc::kThIdle,       idc::kThReturn,
+    idc::kBuzzOff,
 };
 
 struct Box {
@@ -135,7 +135,7 @@ class RunningDialog {
     // message with an effect the driver can read: a new number as the data
     // of the port list's first item, which the dialog never uses.
     void Settle() const {
-        HWND mark = Item(ctl::kPort);
+        HWND mark = Item(idc::kPort);
         const LPARAM number = ++marks_;
         PostMessageW(mark, CB_SETITEMDATA, 0, number);
         // A command that ends the dialog takes the mark with it.
@@ -299,10 +299,10 @@ class DialogDriver : public ::testing::Test {
 
     // Opens `port` and expects it to work.
     void OpenPort(const std::string& port) {
-        d().SetText(ctl::kPort, port);
-        d().Click(ctl::kOpen);
+        d().SetText(idc::kPort, port);
+        d().Click(idc::kOpen);
         ASSERT_FALSE(d().FindMessageBox(100ms)) << "Open " << port << " failed";
-        ASSERT_TRUE(d().Enabled(ctl::kClose));
+        ASSERT_TRUE(d().Enabled(idc::kClose));
         g_lastOpened = port;
     }
 
@@ -314,8 +314,8 @@ class DialogDriver : public ::testing::Test {
     }
 
     void ExpectClosedPortButtons() {
-        EXPECT_TRUE(d().Enabled(ctl::kOpen));
-        EXPECT_FALSE(d().Enabled(ctl::kClose));
+        EXPECT_TRUE(d().Enabled(idc::kOpen));
+        EXPECT_FALSE(d().Enabled(idc::kClose));
         for (int id : kPortButtons) EXPECT_FALSE(d().Enabled(id)) << id;
     }
 
@@ -327,24 +327,24 @@ RunningDialog* DialogDriver::dialog_ = nullptr;
 
 TEST_F(DialogDriver, StartsWithCom3AndOnlyOpenAndExit) {
     EXPECT_EQ(RunningDialog::TextOf(d().Dialog()), "ZN84-DUZE 1.0");
-    EXPECT_EQ(d().Text(ctl::kPort), "COM3");
+    EXPECT_EQ(d().Text(idc::kPort), "COM3");
     for (int id : kPushButtons) {
-        EXPECT_EQ(d().Enabled(id), id == ctl::kOpen || id == ctl::kExit) << id;
+        EXPECT_EQ(d().Enabled(id), id == idc::kOpen || id == idc::kExit) << id;
     }
     // The focus starts in the port box (its edit field).
     HWND focus = d().Focus();
-    EXPECT_TRUE(focus == d().Item(ctl::kPort) || GetParent(focus) == d().Item(ctl::kPort));
+    EXPECT_TRUE(focus == d().Item(idc::kPort) || GetParent(focus) == d().Item(idc::kPort));
     // Nothing is chosen in the channel lists, nothing checked.
-    EXPECT_EQ(d().Text(ctl::kThrottleChannel), "");
-    for (int id : {ctl::kPwm, ctl::kSbus, ctl::kCurrent1}) EXPECT_FALSE(d().Checked(id)) << id;
+    EXPECT_EQ(d().Text(idc::kThrottleChannel), "");
+    for (int id : {idc::kPwm, idc::kSbus, idc::kCurrent1}) EXPECT_FALSE(d().Checked(id)) << id;
 }
 
 // Dropping the list down brings it up to date: COM1 ... COM20, then the
 // ports present ("COM4(USB Serial Port, FTDI, A50285BI)"); the box's text
 // stays as the user left it.
 TEST_F(DialogDriver, PortListIsTheTemplatesPortsThenThePresentOnes) {
-    HWND box = d().Item(ctl::kPort);
-    d().SetText(ctl::kPort, "COM77");
+    HWND box = d().Item(idc::kPort);
+    d().SetText(idc::kPort, "COM77");
     SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
     d().Settle();
     SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
@@ -364,19 +364,19 @@ TEST_F(DialogDriver, PortListIsTheTemplatesPortsThenThePresentOnes) {
         EXPECT_EQ(items[i].rfind("COM", 0), 0u) << items[i];
     }
     std::printf("ports present after COM20: %zu\n", items.size() - 20);
-    EXPECT_EQ(d().Text(ctl::kPort), "COM77");
-    d().SetText(ctl::kPort, "COM3");
+    EXPECT_EQ(d().Text(idc::kPort), "COM77");
+    d().SetText(idc::kPort, "COM3");
 }
 
 // Windows clicks the focused push button on Enter; here Enter does nothing.
 TEST_F(DialogDriver, EnterOnTheFocusedOpenButtonDoesNothing) {
     // The focus on Open, as Tab from the port box would put it.
-    PostMessageW(d().Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(d().Item(ctl::kOpen)), TRUE);
+    PostMessageW(d().Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(d().Item(idc::kOpen)), TRUE);
     d().Settle();
-    for (auto end = Clock::now() + 2s; d().Focus() != d().Item(ctl::kOpen) && Clock::now() < end;) {
+    for (auto end = Clock::now() + 2s; d().Focus() != d().Item(idc::kOpen) && Clock::now() < end;) {
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(d().Focus(), d().Item(ctl::kOpen));
+    ASSERT_EQ(d().Focus(), d().Item(idc::kOpen));
     d().Key(VK_RETURN);
     EXPECT_FALSE(d().FindMessageBox(500ms)) << "Enter clicked Open";
     ExpectClosedPortButtons();
@@ -391,8 +391,8 @@ TEST_F(DialogDriver, OpenFailuresExplainThemselves) {
     for (const Case& c :
          {Case{"ZN84_PORT_MISSING", "Open Err1"}, Case{"ZN84_PORT_NOT_SERIAL", "Open Err2"}}) {
         SCOPED_TRACE(c.first_line);
-        d().SetText(ctl::kPort, Env(c.port_variable));
-        d().Click(ctl::kOpen);
+        d().SetText(idc::kPort, Env(c.port_variable));
+        d().Click(idc::kOpen);
         const std::optional<Box> box = d().FindMessageBox();
         ASSERT_TRUE(box);
         EXPECT_EQ(box->caption, "zn84-duze");
@@ -406,31 +406,31 @@ TEST_F(DialogDriver, OpenFailuresExplainThemselves) {
 
 TEST_F(DialogDriver, OpenAndCloseSwitchTheButtons) {
     OpenPort(Env("ZN84_PORT_GOOD"));
-    EXPECT_FALSE(d().Enabled(ctl::kOpen));
+    EXPECT_FALSE(d().Enabled(idc::kOpen));
     for (int id : kPortButtons) EXPECT_TRUE(d().Enabled(id)) << id;
-    EXPECT_TRUE(d().Checked(ctl::kCurrent1));
-    EXPECT_TRUE(d().Checked(ctl::kCurrent2));
-    EXPECT_FALSE(d().Checked(ctl::kCurrent3));
-    d().Click(ctl::kClose);
+    EXPECT_TRUE(d().Checked(idc::kCurrent1));
+    EXPECT_TRUE(d().Checked(idc::kCurrent2));
+    EXPECT_FALSE(d().Checked(idc::kCurrent3));
+    d().Click(idc::kClose);
     ExpectClosedPortButtons();
     OpenPort(Env("ZN84_PORT_GOOD"));
 }
 
 TEST_F(DialogDriver, ReadFillsEveryBoxAndTheIdentification) {
     const std::size_t before = SimCommands().size();
-    d().Click(ctl::kRead);
+    d().Click(idc::kRead);
     EXPECT_FALSE(d().FindMessageBox(100ms));
     EXPECT_EQ(Since(before), kReadCommands);
     for (const ControlTemplate& c : MainDialogTemplate().controls) {
         if (c.kind == ControlKind::kNumberEdit || c.kind == ControlKind::kDropDownList ||
-            c.id == ctl::kTotalTime || c.id == ctl::kGeneratedPower ||
-            c.id == ctl::kPowerConsumption) {
+            c.id == idc::kTotalTime || c.id == idc::kGeneratedPower ||
+            c.id == idc::kPowerConsumption) {
             EXPECT_NE(d().Text(c.id), "") << c.id;
         }
     }
-    EXPECT_NE(d().Text(ctl::kIdentification), "00000  0000  00000000");
+    EXPECT_NE(d().Text(idc::kIdentification), "00000  0000  00000000");
     int checked = 0;
-    for (int id : {ctl::kPwm, ctl::kSbus2, ctl::kSbus, ctl::kRs485}) checked += d().Checked(id);
+    for (int id : {idc::kPwm, idc::kSbus2, idc::kSbus, idc::kRs485}) checked += d().Checked(id);
     EXPECT_EQ(checked, 1);
 }
 
@@ -452,15 +452,15 @@ TEST_F(DialogDriver, SaveAsksFirstThenSendsSixteenWritesStoreAndRead) {
         d().SetText(id, std::to_string(id - 1000));
         ha += std::to_string(id - 1000) + " ";
     }
-    d().Select(ctl::kThrottleChannel, 9);
-    d().Select(ctl::kStarterChannel, 8);
-    d().Select(ctl::kFuelTrimChannel, 23);
-    d().Select(ctl::kIgnitionChannel, 0);
-    d().Click(ctl::kSbus);
+    d().Select(idc::kThrottleChannel, 9);
+    d().Select(idc::kStarterChannel, 8);
+    d().Select(idc::kFuelTrimChannel, 23);
+    d().Select(idc::kIgnitionChannel, 0);
+    d().Click(idc::kSbus);
 
     // Cancel is the question's default and sends nothing.
     std::size_t before = SimCommands().size();
-    d().Click(ctl::kSaveSettings);
+    d().Click(idc::kSaveSettings);
     std::optional<Box> box = d().FindMessageBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, "Save settings ?");
@@ -469,7 +469,7 @@ TEST_F(DialogDriver, SaveAsksFirstThenSendsSixteenWritesStoreAndRead) {
     d().Press(*box, IDCANCEL);
     EXPECT_TRUE(Since(before).empty());
 
-    d().Click(ctl::kSaveSettings);
+    d().Click(idc::kSaveSettings);
     box = d().FindMessageBox();
     ASSERT_TRUE(box);
     d().Press(*box, IDOK);
@@ -483,15 +483,15 @@ TEST_F(DialogDriver, SaveAsksFirstThenSendsSixteenWritesStoreAndRead) {
     EXPECT_EQ(Since(before), expected);
     // The READ at the end shows what the controller took.
     EXPECT_EQ(d().Text(1020), "103");
-    EXPECT_EQ(d().Text(ctl::kFuelTrimChannel), "24");
-    EXPECT_TRUE(d().Checked(ctl::kSbus));
+    EXPECT_EQ(d().Text(idc::kFuelTrimChannel), "24");
+    EXPECT_TRUE(d().Checked(idc::kSbus));
 }
 
 TEST_F(DialogDriver, RefusedValuesGiveOneMessageAndAreNotSent) {
-    d().SetText(ctl::kMaxSpeed, "8001");
-    d().SetText(ctl::kIdlingSpeed, "");
+    d().SetText(idc::kMaxSpeed, "8001");
+    d().SetText(idc::kIdlingSpeed, "");
     const std::size_t before = SimCommands().size();
-    d().Click(ctl::kSaveSettings);
+    d().Click(idc::kSaveSettings);
     std::optional<Box> box = d().FindMessageBox();
     ASSERT_TRUE(box);
     d().Press(*box, IDOK);
@@ -507,7 +507,7 @@ TEST_F(DialogDriver, RefusedValuesGiveOneMessageAndAreNotSent) {
 
 TEST_F(DialogDriver, InitializeAsksThenSendsTheInitialiseCommandAndReads) {
     const std::size_t before = SimCommands().size();
-    d().Click(ctl::kInitializeSettings);
+    d().Click(idc::kInitializeSettings);
     std::optional<Box> box = d().FindMessageBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, "Initialize settings ?");
@@ -516,15 +516,15 @@ TEST_F(DialogDriver, InitializeAsksThenSendsTheInitialiseCommandAndReads) {
     std::vector<std::string> expected = {"ppi9417"};
     expected.insert(expected.end(), kReadCommands.begin(), kReadCommands.end());
     EXPECT_EQ(Since(before), expected);
-    EXPECT_TRUE(d().Checked(ctl::kPwm));
+    EXPECT_TRUE(d().Checked(idc::kPwm));
 }
 
 TEST_F(DialogDriver, LiveThrottleButtonsAndBuzzOffSendTheirCommands) {
-    d().SetText(ctl::kThrottleClosed, "1100");
-    d().SetText(ctl::kThrottleIdle, "1250");
-    d().SetText(ctl::kThrottleOpen, "1900");
+    d().SetText(idc::kThrottleClosed, "1100");
+    d().SetText(idc::kThrottleIdle, "1250");
+    d().SetText(idc::kThrottleOpen, "1900");
     const std::size_t before = SimCommands().size();
-    for (int id : {ctl::kThClose, ctl::kThIdle, ctl::kThOpen, ctl::kThReturn, ctl::kBuzzOff}) {
+    for (int id : {idc::kThClose, idc::kThIdle, idc::kThOpen, idc::kThReturn, idc::kBuzzOff}) {
         d().Click(id);
     }
     EXPECT_FALSE(d().FindMessageBox(100ms));
@@ -540,17 +540,17 @@ TEST_F(DialogDriver, MonitorPollsTwiceASecondAndFillsTheSensorBoxes) {
     };
     const int before = mons();
     const auto t0 = Clock::now();
-    d().Click(ctl::kMonitor);
+    d().Click(idc::kMonitor);
     std::this_thread::sleep_for(3s);
-    d().Click(ctl::kMonitor);
+    d().Click(idc::kMonitor);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const int polled = mons() - before;
     // One sample every 500 ms: the first MON goes out on the first tick.
     EXPECT_GE(polled, static_cast<int>(seconds * 2) - 1) << seconds << " s";
     EXPECT_LE(polled, static_cast<int>(seconds * 2) + 2) << seconds << " s";
-    const std::string text = d().Text(ctl::kMonitorText);
+    const std::string text = d().Text(idc::kMonitorText);
     EXPECT_NE(text.find('\t'), std::string::npos) << text;
-    EXPECT_NE(d().Text(ctl::kTotalTime), "");
+    EXPECT_NE(d().Text(idc::kTotalTime), "");
     // Stopped: no more polls.
     const int stopped = mons();
     std::this_thread::sleep_for(1200ms);
@@ -563,14 +563,14 @@ TEST_F(DialogDriver, MonitorPollsTwiceASecondAndFillsTheSensorBoxes) {
 // time at; Wine does not report another process's times to a Windows
 // program.
 TEST_F(DialogDriver, DISABLED_MonitorCpuOverAMinute) {
-    d().Click(ctl::kMonitor);
+    d().Click(idc::kMonitor);
     std::printf("monitor running\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(60s);
     std::printf("monitor stopping\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(1s);
-    d().Click(ctl::kMonitor);
+    d().Click(idc::kMonitor);
 }
 
 bool RunningUnderWine() {
@@ -579,9 +579,9 @@ bool RunningUnderWine() {
 }
 
 TEST_F(DialogDriver, UnpluggedAdapterClosesThePort) {
-    d().Click(ctl::kClose);
+    d().Click(idc::kClose);
     OpenPort(Env("ZN84_PORT_HANGUP"));
-    d().Click(ctl::kRead);
+    d().Click(idc::kRead);
     int boxes = 0;
     for (std::optional<Box> box; (box = d().FindMessageBox(1500ms)); ++boxes) {
         d().Press(*box, IDOK);
@@ -593,13 +593,13 @@ TEST_F(DialogDriver, UnpluggedAdapterClosesThePort) {
     if (!RunningUnderWine()) {
         ExpectClosedPortButtons();
     } else {
-        d().Click(ctl::kClose);
+        d().Click(idc::kClose);
         ExpectClosedPortButtons();
     }
 }
 
 TEST_F(DialogDriver, ExitEndsTheProgram) {
-    d().Click(ctl::kExit);
+    d().Click(idc::kExit);
     DWORD code = 1;
     ASSERT_TRUE(d().WaitExit(10000ms, &code));
     EXPECT_EQ(code, 0u);
@@ -627,14 +627,14 @@ TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
     for (const std::string& name : logs()) DeleteFileW(Wide(folder + name).c_str());
     RunningDialog dialog;
     ASSERT_TRUE(dialog.Start(exe));
-    dialog.SetText(ctl::kPort, Env("ZN84_PORT_GOOD"));
-    dialog.Click(ctl::kOpen);
+    dialog.SetText(idc::kPort, Env("ZN84_PORT_GOOD"));
+    dialog.Click(idc::kOpen);
     if (auto box = dialog.FindMessageBox(100ms)) FAIL() << "Open showed: " << box->text;
-    ASSERT_TRUE(dialog.Enabled(ctl::kClose));
+    ASSERT_TRUE(dialog.Enabled(idc::kClose));
     g_lastOpened = Env("ZN84_PORT_GOOD");
-    dialog.Click(ctl::kMonitor);
+    dialog.Click(idc::kMonitor);
     std::this_thread::sleep_for(1600ms);
-    dialog.Click(ctl::kExit);
+    dialog.Click(idc::kExit);
     DWORD code = 1;
     ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
 
@@ -658,7 +658,7 @@ TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {
     std::printf("start to dialog shown (second start): %.0f ms\n", dialog.StartupMs());
     // The port that last opened, kept for the user between runs.
     if (!g_lastOpened.empty()) {
-        EXPECT_EQ(dialog.Text(ctl::kPort), g_lastOpened);
+        EXPECT_EQ(dialog.Text(idc::kPort), g_lastOpened);
     }
     dialog.Key(VK_ESCAPE);
     DWORD code = 1;

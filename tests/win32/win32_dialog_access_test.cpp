@@ -50,11 +50,11 @@ class Win32DialogTest : public ::testing::Test {
 
 // One control of every kind that shows text the core writes or reads.
 constexpr int kTextControls[] = {
-    ctl::kThrottleClosed,  // number edit
-    ctl::kMonitorText,     // multi-line display edit
-    ctl::kTotalTime,       // right-aligned display edit
-    ctl::kPort,            // drop-down combo's edit field
-    ctl::kIdentification,  // simple label
+    idc::kThrottleClosed,  // number edit
+    idc::kMonitorText,     // multi-line display edit
+    idc::kTotalTime,       // right-aligned display edit
+    idc::kPort,            // drop-down combo's edit field
+    idc::kIdentification,  // simple label
 };
 
 TEST_F(Win32DialogTest, EveryByteGoesThroughATextControlAndBack) {
@@ -70,25 +70,25 @@ TEST_F(Win32DialogTest, EveryByteGoesThroughATextControlAndBack) {
 
 TEST_F(Win32DialogTest, TextEndsAtANulByteAndWideCharactersAreNeverSent) {
     // Window texts are NUL-terminated: what follows a 0x00 never arrives.
-    access_.SetControlBytes(ctl::kThrottleClosed, std::string("12\0"
+    access_.SetControlBytes(idc::kThrottleClosed, std::string("12\0"
                                                               "34",
                                                               5));
-    EXPECT_EQ(access_.ControlBytes(ctl::kThrottleClosed), "12");
+    EXPECT_EQ(access_.ControlBytes(idc::kThrottleClosed), "12");
     // Typed text beyond Latin-1 becomes SUB, not its low byte (U+0103 would
     // be ETX and end the frame).
-    SetDlgItemTextW(dialog_, ctl::kPort, L"COM\x0103\x20AC");
-    EXPECT_EQ(access_.ControlBytes(ctl::kPort), "COM\x1A\x1A");
+    SetDlgItemTextW(dialog_, idc::kPort, L"COM\x0103\x20AC");
+    EXPECT_EQ(access_.ControlBytes(idc::kPort), "COM\x1A\x1A");
 }
 
 TEST_F(Win32DialogTest, EnableCheckAndSelect) {
-    for (int id : {ctl::kOpen, ctl::kThrottleClosed, ctl::kPort, ctl::kCurrent1}) {
+    for (int id : {idc::kOpen, idc::kThrottleClosed, idc::kPort, idc::kCurrent1}) {
         access_.EnableControl(id, false);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, id))) << id;
         access_.EnableControl(id, true);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, id))) << id;
     }
 
-    for (int id : {ctl::kCurrent1, ctl::kFuelLevel2, ctl::kSbus}) {
+    for (int id : {idc::kCurrent1, idc::kFuelLevel2, idc::kSbus}) {
         EXPECT_FALSE(access_.IsControlChecked(id)) << id;
         access_.SetControlChecked(id, true);
         EXPECT_TRUE(access_.IsControlChecked(id)) << id;
@@ -97,18 +97,18 @@ TEST_F(Win32DialogTest, EnableCheckAndSelect) {
     }
 
     // A drop-down list reads as its chosen item, or nothing.
-    EXPECT_EQ(access_.ControlBytes(ctl::kThrottleChannel), "");
-    access_.SelectItem(ctl::kThrottleChannel, 23);
-    EXPECT_EQ(access_.ControlBytes(ctl::kThrottleChannel), "24");
+    EXPECT_EQ(access_.ControlBytes(idc::kThrottleChannel), "");
+    access_.SelectItem(idc::kThrottleChannel, 23);
+    EXPECT_EQ(access_.ControlBytes(idc::kThrottleChannel), "24");
     for (int outside : {-1, 24, 1000}) {
-        access_.SelectItem(ctl::kThrottleChannel, 5);
-        access_.SelectItem(ctl::kThrottleChannel, outside);
-        EXPECT_EQ(access_.ControlBytes(ctl::kThrottleChannel), "") << outside;
+        access_.SelectItem(idc::kThrottleChannel, 5);
+        access_.SelectItem(idc::kThrottleChannel, outside);
+        EXPECT_EQ(access_.ControlBytes(idc::kThrottleChannel), "") << outside;
     }
-    access_.SelectItem(ctl::kPort, 2);
-    EXPECT_EQ(access_.ControlBytes(ctl::kPort), "COM3");
+    access_.SelectItem(idc::kPort, 2);
+    EXPECT_EQ(access_.ControlBytes(idc::kPort), "COM3");
 
-    EXPECT_TRUE(access_.HasControl(ctl::kBuzzOff));
+    EXPECT_TRUE(access_.HasControl(idc::kBuzzOff));
     EXPECT_FALSE(access_.HasControl(1034));  // a command no control carries
 }
 
@@ -123,21 +123,21 @@ TEST_F(Win32DialogTest, TabVisitsTheTemplatesTabOrderAndRadioButtonsAreOneGroup)
     EXPECT_EQ(GetDlgCtrlID(at), tpl.tab_order.front()) << "Tab wraps round to the port box";
 
     // Automatic radio buttons clear the others of their group when clicked.
-    SendDlgItemMessageW(dialog_, ctl::kPwm, BM_CLICK, 0, 0);
-    SendDlgItemMessageW(dialog_, ctl::kRs485, BM_CLICK, 0, 0);
-    EXPECT_FALSE(access_.IsControlChecked(ctl::kPwm));
-    EXPECT_TRUE(access_.IsControlChecked(ctl::kRs485));
+    SendDlgItemMessageW(dialog_, idc::kPwm, BM_CLICK, 0, 0);
+    SendDlgItemMessageW(dialog_, idc::kRs485, BM_CLICK, 0, 0);
+    EXPECT_FALSE(access_.IsControlChecked(idc::kPwm));
+    EXPECT_TRUE(access_.IsControlChecked(idc::kRs485));
     // ...and only radio buttons: a check box in the same run is left alone.
-    access_.SetControlChecked(ctl::kCurrent1, true);
-    SendDlgItemMessageW(dialog_, ctl::kSbus, BM_CLICK, 0, 0);
-    EXPECT_TRUE(access_.IsControlChecked(ctl::kCurrent1));
+    access_.SetControlChecked(idc::kCurrent1, true);
+    SendDlgItemMessageW(dialog_, idc::kSbus, BM_CLICK, 0, 0);
+    EXPECT_TRUE(access_.IsControlChecked(idc::kCurrent1));
 }
 
 TEST_F(Win32DialogTest, NumberEditRefusesTypedLetters) {
-    HWND edit = GetDlgItem(dialog_, ctl::kIdlingSpeed);
+    HWND edit = GetDlgItem(dialog_, idc::kIdlingSpeed);
     SetFocus(edit);
     for (wchar_t c : std::wstring(L"1a2-")) SendMessageW(edit, WM_CHAR, c, 0);
-    EXPECT_EQ(access_.ControlBytes(ctl::kIdlingSpeed), "12");
+    EXPECT_EQ(access_.ControlBytes(idc::kIdlingSpeed), "12");
 }
 
 // Every caption fits its control once the dialog has been fitted: measured

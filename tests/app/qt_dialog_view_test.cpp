@@ -1,7 +1,7 @@
 // The main dialog with its real widgets on Qt's offscreen platform: what only
 // Qt can show (window, keys, the port list's pop-up, fonts, real message
 // boxes). What the dialog does is tested without Qt in tests/dialog.
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -30,7 +30,7 @@
 
 using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::EnabledPushButtons;
-namespace ctl = zn84::ctl;
+namespace idc = zn84::idc;
 
 namespace {
 
@@ -45,8 +45,8 @@ zn84::MonitorRecord WidestRecord() {
     return zn84::DecodeMonitorReply(payload.toStdString());
 }
 
-constexpr int kSensorBoxes[] = {ctl::kCurrent1, ctl::kCurrent2, ctl::kCurrent3,   ctl::kCurrent4,
-                                ctl::kVoltage1, ctl::kVoltage2, ctl::kFuelLevel1, ctl::kFuelLevel2};
+constexpr int kSensorBoxes[] = {idc::kCurrent1, idc::kCurrent2, idc::kCurrent3,   idc::kCurrent4,
+                                idc::kVoltage1, idc::kVoltage2, idc::kFuelLevel1, idc::kFuelLevel2};
 
 // Each non-empty line of a multi-line box, placed as the box draws it, in
 // viewport pixels.
@@ -97,14 +97,14 @@ class MainDialogTest : public QObject {
     void startsInThePortClosedState() {
         CZN62Dlg dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("ZN84-DUZE 1.0"));
-        QCOMPARE(dlg.GetDlgItemText(ctl::kPort), QStringLiteral("COM3"));
-        QCOMPARE(qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kPort))->currentIndex(), 2);
-        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{ctl::kExit, ctl::kOpen}));
-        for (int id : {ctl::kPwm, ctl::kSbus2, ctl::kSbus, ctl::kRs485}) {
+        QCOMPARE(dlg.GetDlgItemText(idc::kPort), QStringLiteral("COM3"));
+        QCOMPARE(qobject_cast<QComboBox*>(dlg.GetDlgItem(idc::kPort))->currentIndex(), 2);
+        QCOMPARE(EnabledPushButtons(dlg), (QList<int>{idc::kExit, idc::kOpen}));
+        for (int id : {idc::kPwm, idc::kSbus2, idc::kSbus, idc::kRs485}) {
             QVERIFY(!dlg.IsDlgButtonChecked(id));
         }
-        for (int id : {ctl::kThrottleChannel, ctl::kStarterChannel, ctl::kFuelTrimChannel,
-                       ctl::kIgnitionChannel}) {
+        for (int id : {idc::kThrottleChannel, idc::kStarterChannel, idc::kFuelTrimChannel,
+                       idc::kIgnitionChannel}) {
             auto* list = qobject_cast<QComboBox*>(dlg.GetDlgItem(id));
             QVERIFY(list->isEnabled());
             QCOMPARE(list->currentIndex(), -1);
@@ -120,16 +120,16 @@ class MainDialogTest : public QObject {
         CZN62Dlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        for (int id : {ctl::kThrottleClosed, ctl::kPort, ctl::kMonitorText, ctl::kExit}) {
+        for (int id : {idc::kThrottleClosed, idc::kPort, idc::kMonitorText, idc::kExit}) {
             QWidget* w = dlg.GetDlgItem(id);
             w->setFocus();
             QTest::keyClick(w, Qt::Key_Return);
             QTest::keyClick(w, Qt::Key_Enter);
             QVERIFY2(dlg.isVisible(), qPrintable(QString::number(id)));
         }
-        QVERIFY(dlg.GetDlgItemText(ctl::kMonitorText).isEmpty());  // no newline typed
+        QVERIFY(dlg.GetDlgItemText(idc::kMonitorText).isEmpty());  // no newline typed
 
-        QTest::keyClick(dlg.GetDlgItem(ctl::kThrottleClosed), Qt::Key_Escape);
+        QTest::keyClick(dlg.GetDlgItem(idc::kThrottleClosed), Qt::Key_Escape);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
     }
@@ -140,7 +140,7 @@ class MainDialogTest : public QObject {
         CZN62Dlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(ctl::kPort));
+        auto* port = qobject_cast<QComboBox*>(dlg.GetDlgItem(idc::kPort));
         QStringList present;
         for (const std::string& item :
              zn84::PortItems(zn84::PortsInOrder(platform::PresentSerialPorts()))) {
@@ -196,11 +196,11 @@ class MainDialogTest : public QObject {
         CZN62Dlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        auto* box = qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(ctl::kMonitorText));
+        auto* box = qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(idc::kMonitorText));
         if (!family.isEmpty()) {
             const QFont font(family, points);
             const zn84::ControlTemplate& place =
-                *zn84::FindControl(zn84::MainDialogTemplate(), ctl::kMonitorText);
+                *zn84::FindControl(zn84::MainDialogTemplate(), idc::kMonitorText);
             box->setFont(font);
             box->setGeometry(zn84::MapDialogRect(zn84::MeasureBaseUnits(font), place.x, place.y,
                                                  place.width, place.height));
@@ -222,14 +222,14 @@ class MainDialogTest : public QObject {
         }
 
         // The totals beside the box, in their own boxes.
-        for (int id : {ctl::kGeneratedPower, ctl::kPowerConsumption, ctl::kTotalTime}) {
+        for (int id : {idc::kGeneratedPower, idc::kPowerConsumption, idc::kTotalTime}) {
             auto* total = qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(id));
             const QList<ShownLine> shown = ShownLines(*total);
             QCOMPARE(shown.size(), 1);
             CheckWhole(*total, shown[0]);
             QVERIFY2(shown[0].left >= 0, qPrintable(shown[0].text));
         }
-        auto* fuel = qobject_cast<QLineEdit*>(dlg.GetDlgItem(ctl::kTotalFuel));
+        auto* fuel = qobject_cast<QLineEdit*>(dlg.GetDlgItem(idc::kTotalFuel));
         QCOMPARE(fuel->text(), QStringLiteral(" 4294967295"));
         QStyleOptionFrame frame;
         frame.initFrom(fuel);
@@ -255,7 +255,7 @@ class MainDialogTest : public QObject {
             box->button(QMessageBox::Ok)->click();
         });
         answer.start(20);
-        dlg.OnCommand(ctl::kRead);
+        dlg.OnCommand(idc::kRead);
         answer.stop();
         QCOMPARE(shapes, QList<int>{int(Qt::ArrowCursor)});
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -265,7 +265,7 @@ class MainDialogTest : public QObject {
     // the pointer rests on the box.
     void monitorBoxExplainsItsHeartbeat() {
         CZN62Dlg dlg;
-        const QString tip = dlg.GetDlgItem(ctl::kMonitorText)->toolTip();
+        const QString tip = dlg.GetDlgItem(idc::kMonitorText)->toolTip();
         QVERIFY2(tip.contains(QStringLiteral("alternates between - and * with every sample")),
                  qPrintable(tip));
     }
@@ -280,4 +280,4 @@ class MainDialogTest : public QObject {
 };
 
 QTEST_MAIN(MainDialogTest)
-#include "main_dialog_test.moc"
+#include "qt_dialog_view_test.moc"

@@ -1,8 +1,8 @@
 #include <signal.h>
 
-#include "ctl/interrupt.h"
+#include "platform/interrupt.h"
 
-namespace zn84::cli {
+namespace platform {
 namespace {
 
 // A lock-free atomic may be set from a signal handler.
@@ -22,4 +22,4 @@ void StopOnInterrupt(std::atomic<bool>& stop) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-}  // namespace zn84::cli
+}  // namespace platform

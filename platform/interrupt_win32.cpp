@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "ctl/interrupt.h"
+#include "platform/interrupt.h"
 
-namespace zn84::cli {
+namespace platform {
 namespace {
 
 std::atomic<bool>* g_stop = nullptr;
@@ -36,4 +36,4 @@ void StopOnInterrupt(std::atomic<bool>& stop) {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-}  // namespace zn84::cli
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The dialog's behaviour without a toolkit: the layer over the in-memory
 // dialog, a recording host and a timer ticked by hand; the port is the
 // simulator's or a recording peer's pseudo-terminal where bytes matter.
-#include "dialog/main_dialog.h"
+#include "dialog/czn62_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,12 @@ std::set<int> EnabledPushButtons(const MemoryDialog& dlg) {
     return ids;
 }
 
-const std::set<int> kPortClosed = {ctl::kExit, ctl::kOpen};
-const std::set<int> kPortOpen = {ctl::kExit,     ctl::kClose,        ctl::kRead,
-                                 ctl::kThClose,  ctl::kThOpen,       ctl::kThIdle,
-                                 ctl::kThReturn, ctl::kSaveSettings, ctl::kInitializeSettings,
-                                 ctl::kMonitor,  ctl::kBuzzOff};
-const std::set<int> kMonitoring = {ctl::kExit, ctl::kMonitor};
+const std::set<int> kPortClosed = {idc::kExit, idc::kOpen};
+const std::set<int> kPortOpen = {idc::kExit,     idc::kClose,        idc::kRead,
+                                 idc::kThClose,  idc::kThOpen,       idc::kThIdle,
+                                 idc::kThReturn, idc::kSaveSettings, idc::kInitializeSettings,
+                                 idc::kMonitor,  idc::kBuzzOff};
+const std::set<int> kMonitoring = {idc::kExit, idc::kMonitor};
 
 class DialogTest : public ::testing::Test {
   protected:
@@ -60,12 +60,12 @@ TEST_F(DialogTest, StartsWithCom3AndOnlyOpenAndExitEnabled) {
     FakeHost host;
     host.present = {"/dev/ttyUSB0(FT232R USB UART)"};
     DialogUnderTest d(host);
-    EXPECT_EQ(d.dlg.Text(ctl::kPort), "COM3");
+    EXPECT_EQ(d.dlg.Text(idc::kPort), "COM3");
     EXPECT_EQ(host.portItems, host.present);
     EXPECT_EQ(EnabledPushButtons(d.dlg), kPortClosed);
     // Everything that sends nothing stays usable.
     for (int id :
-         {ctl::kPort, ctl::kThrottleClosed, ctl::kPwm, ctl::kCurrent1, ctl::kThrottleChannel}) {
+         {idc::kPort, idc::kThrottleClosed, idc::kPwm, idc::kCurrent1, idc::kThrottleChannel}) {
         EXPECT_TRUE(d.dlg.Enabled(id)) << id;
     }
     EXPECT_EQ(g_hComm, platform::kInvalidPort);
@@ -91,7 +91,7 @@ TEST_F(DialogTest, PortBoxStartsWithTheGivenThenTheRememberedPort) {
         FakeHost host;
         host.remembered = c.remembered;
         DialogUnderTest d(host, false, c.given);
-        EXPECT_EQ(d.dlg.Text(ctl::kPort), c.shown) << c.what;
+        EXPECT_EQ(d.dlg.Text(idc::kPort), c.shown) << c.what;
         EXPECT_EQ(EnabledPushButtons(d.dlg), kPortClosed) << c.what;
         EXPECT_EQ(host.saves, 0) << c.what;
     }
@@ -104,17 +104,17 @@ TEST_F(DialogTest, ThePortThatOpenedIsShownAtTheNextStart) {
     FakeHost host;  // its `remembered` outlives both starts, as the user's settings do
     {
         DialogUnderTest first(host);
-        first.dlg.Text(ctl::kPort) = "/dev/zn84-no-such-port";
-        first.layer.OnCommand(ctl::kOpen);
+        first.dlg.Text(idc::kPort) = "/dev/zn84-no-such-port";
+        first.layer.OnCommand(idc::kOpen);
         EXPECT_EQ(host.saves, 0);
-        first.dlg.Text(ctl::kPort) = sim.Device() + "(simulator)";
-        first.layer.OnCommand(ctl::kOpen);
+        first.dlg.Text(idc::kPort) = sim.Device() + "(simulator)";
+        first.layer.OnCommand(idc::kOpen);
         ASSERT_NE(g_hComm, platform::kInvalidPort);
-        first.layer.OnCommand(ctl::kExit);
+        first.layer.OnCommand(idc::kExit);
     }
     CloseCommPort();
     DialogUnderTest second(host);
-    EXPECT_EQ(second.dlg.Text(ctl::kPort), sim.Device() + "(simulator)");
+    EXPECT_EQ(second.dlg.Text(idc::kPort), sim.Device() + "(simulator)");
     EXPECT_EQ(g_hComm, platform::kInvalidPort);  // shown, not opened
 }
 
@@ -122,28 +122,28 @@ TEST_F(DialogTest, OpenAndCloseSwitchTheButtons) {
     test::RunningSim sim;
     FakeHost host;
     DialogUnderTest d(host);
-    d.dlg.SetControlChecked(ctl::kCurrent1, false);
-    d.dlg.SetControlChecked(ctl::kCurrent3, true);
+    d.dlg.SetControlChecked(idc::kCurrent1, false);
+    d.dlg.SetControlChecked(idc::kCurrent3, true);
     // The "(" rule: the text after the device path is a note, not the name.
-    d.dlg.Text(ctl::kPort) = sim.Device() + "(simulator)";
+    d.dlg.Text(idc::kPort) = sim.Device() + "(simulator)";
 
-    d.layer.OnCommand(ctl::kOpen);
+    d.layer.OnCommand(idc::kOpen);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_NE(g_hComm, platform::kInvalidPort);
     EXPECT_EQ(EnabledPushButtons(d.dlg), kPortOpen);
-    EXPECT_TRUE(d.dlg.Checked(ctl::kCurrent1));
-    EXPECT_TRUE(d.dlg.Checked(ctl::kCurrent2));
-    EXPECT_TRUE(d.dlg.Checked(ctl::kCurrent3));  // the others keep their state
-    EXPECT_FALSE(d.dlg.Checked(ctl::kCurrent4));
+    EXPECT_TRUE(d.dlg.Checked(idc::kCurrent1));
+    EXPECT_TRUE(d.dlg.Checked(idc::kCurrent2));
+    EXPECT_TRUE(d.dlg.Checked(idc::kCurrent3));  // the others keep their state
+    EXPECT_FALSE(d.dlg.Checked(idc::kCurrent4));
     EXPECT_EQ(host.remembered, sim.Device() + "(simulator)");
 
-    d.dlg.Text(ctl::kThrottleClosed) = "1100";
-    d.layer.OnCommand(ctl::kClose);
+    d.dlg.Text(idc::kThrottleClosed) = "1100";
+    d.layer.OnCommand(idc::kClose);
     EXPECT_EQ(g_hComm, platform::kInvalidPort);
     EXPECT_EQ(EnabledPushButtons(d.dlg), kPortClosed);
-    EXPECT_TRUE(d.dlg.Checked(ctl::kCurrent1));
-    EXPECT_EQ(d.dlg.Text(ctl::kThrottleClosed), "1100");
-    EXPECT_EQ(d.dlg.Text(ctl::kMonitor), "MONITOR");
+    EXPECT_TRUE(d.dlg.Checked(idc::kCurrent1));
+    EXPECT_EQ(d.dlg.Text(idc::kThrottleClosed), "1100");
+    EXPECT_EQ(d.dlg.Text(idc::kMonitor), "MONITOR");
 }
 
 // A failed Open shows one message whose first line is the short one, and
@@ -162,11 +162,11 @@ TEST_F(DialogTest, FailedOpenChangesNothing) {
     for (const Case& c : cases) {
         FakeHost host;
         DialogUnderTest d(host);
-        d.dlg.SetControlChecked(ctl::kCurrent1, false);
-        d.dlg.Text(ctl::kPort) = c.port;
+        d.dlg.SetControlChecked(idc::kCurrent1, false);
+        d.dlg.Text(idc::kPort) = c.port;
         const MemoryDialog::State before = d.dlg.state;
 
-        d.layer.OnCommand(ctl::kOpen);
+        d.layer.OnCommand(idc::kOpen);
         ASSERT_EQ(host.messages.size(), 1u) << c.port;
         EXPECT_EQ(host.messages[0].substr(0, host.messages[0].find('\n')), c.firstLine) << c.port;
         EXPECT_EQ(g_hComm, platform::kInvalidPort) << c.port;
@@ -177,10 +177,10 @@ TEST_F(DialogTest, FailedOpenChangesNothing) {
     test::RunningSim sim;
     FakeHost host;
     DialogUnderTest d(host);
-    d.dlg.Text(ctl::kPort) = sim.Device();
-    d.layer.OnCommand(ctl::kOpen);
-    d.dlg.Text(ctl::kPort) = "/dev/null";
-    d.layer.OnCommand(ctl::kOpen);
+    d.dlg.Text(idc::kPort) = sim.Device();
+    d.layer.OnCommand(idc::kOpen);
+    d.dlg.Text(idc::kPort) = "/dev/null";
+    d.layer.OnCommand(idc::kOpen);
     EXPECT_EQ(g_hComm, platform::kInvalidPort);
 }
 
@@ -190,12 +190,12 @@ TEST_F(DialogTest, ExitEndsTheDialogAndLeavesThePortOpen) {
     test::RecordingPeer peer([](std::string_view) { return std::string("OK"); });
     FakeHost host;
     DialogUnderTest d(host);
-    d.dlg.Text(ctl::kPort) = peer.Device();
-    d.layer.OnCommand(ctl::kOpen);
-    d.layer.OnCommand(ctl::kMonitor);
+    d.dlg.Text(idc::kPort) = peer.Device();
+    d.layer.OnCommand(idc::kOpen);
+    d.layer.OnCommand(idc::kMonitor);
     ASSERT_TRUE(g_bMonitoring);
 
-    d.layer.OnCommand(ctl::kExit);
+    d.layer.OnCommand(idc::kExit);
     EXPECT_EQ(host.ended, 1);
     EXPECT_NE(g_hComm, platform::kInvalidPort);
     EXPECT_TRUE(peer.Commands().empty());
@@ -219,31 +219,31 @@ TEST_F(DialogTest, MonitorTakesTheLinkUntilStopped) {
     test::RunningSim sim;
     FakeHost host;
     DialogUnderTest d(host);
-    d.dlg.Text(ctl::kPort) = sim.Device();
-    d.layer.OnCommand(ctl::kOpen);
+    d.dlg.Text(idc::kPort) = sim.Device();
+    d.layer.OnCommand(idc::kOpen);
 
-    d.layer.OnCommand(ctl::kMonitor);
+    d.layer.OnCommand(idc::kMonitor);
     EXPECT_TRUE(d.timer.running);
     EXPECT_EQ(d.timer.lastId, kMonitorTimerId);
     EXPECT_EQ(d.timer.lastInterval, 250u);
-    EXPECT_EQ(d.dlg.Text(ctl::kMonitor), "Mon Stop");
+    EXPECT_EQ(d.dlg.Text(idc::kMonitor), "Mon Stop");
     EXPECT_EQ(EnabledPushButtons(d.dlg), kMonitoring);
 
     d.layer.OnTimer();  // sends MON
     d.layer.OnTimer();  // reads and shows the reply
-    EXPECT_FALSE(d.dlg.Text(ctl::kMonitorText).empty());
+    EXPECT_FALSE(d.dlg.Text(idc::kMonitorText).empty());
     EXPECT_TRUE(host.messages.empty());
 
-    d.layer.OnCommand(ctl::kMonitor);
+    d.layer.OnCommand(idc::kMonitor);
     EXPECT_FALSE(d.timer.running);
-    EXPECT_EQ(d.dlg.Text(ctl::kMonitor), "Mon Start");
+    EXPECT_EQ(d.dlg.Text(idc::kMonitor), "Mon Start");
     std::set<int> open = kPortOpen;
-    open.erase(ctl::kOpen);
+    open.erase(idc::kOpen);
     EXPECT_EQ(EnabledPushButtons(d.dlg), open);
 
-    d.layer.OnCommand(ctl::kClose);
+    d.layer.OnCommand(idc::kClose);
     EXPECT_EQ(EnabledPushButtons(d.dlg), kPortClosed);
-    EXPECT_EQ(d.dlg.Text(ctl::kMonitor), "Mon Start");
+    EXPECT_EQ(d.dlg.Text(idc::kMonitor), "Mon Start");
 }
 
 // The adapter pulled in the middle of an exchange: one message, the port
@@ -256,15 +256,15 @@ TEST_F(DialogTest, APortThatGoesAwayLeavesThePortClosedState) {
         test::RunningSim sim(unplug);
         FakeHost host;
         DialogUnderTest d(host);
-        d.dlg.Text(ctl::kPort) = sim.Device();
-        d.layer.OnCommand(ctl::kOpen);
+        d.dlg.Text(idc::kPort) = sim.Device();
+        d.layer.OnCommand(idc::kOpen);
         ASSERT_NE(g_hComm, platform::kInvalidPort);
         if (monitoring) {
-            d.layer.OnCommand(ctl::kMonitor);
+            d.layer.OnCommand(idc::kMonitor);
             for (int tick = 0; tick < 8 && g_bMonitoring; ++tick) d.layer.OnTimer();
         } else {
-            d.layer.OnCommand(ctl::kBuzzOff);
-            d.layer.OnCommand(ctl::kBuzzOff);
+            d.layer.OnCommand(idc::kBuzzOff);
+            d.layer.OnCommand(idc::kBuzzOff);
         }
         EXPECT_EQ(host.messages, std::vector<std::string>{PortGoneMessage(sim.Device())})
             << monitoring;
@@ -272,7 +272,7 @@ TEST_F(DialogTest, APortThatGoesAwayLeavesThePortClosedState) {
         EXPECT_EQ(EnabledPushButtons(d.dlg), kPortClosed) << monitoring;
         EXPECT_FALSE(g_bMonitoring);
         EXPECT_FALSE(d.timer.running);
-        EXPECT_EQ(d.dlg.Text(ctl::kMonitor), monitoring ? "Mon Start" : "MONITOR");
+        EXPECT_EQ(d.dlg.Text(idc::kMonitor), monitoring ? "Mon Start" : "MONITOR");
         CloseCommPort();
     }
 }
@@ -286,14 +286,14 @@ TEST_F(DialogTest, BusyCommandsRunUnderTheWaitCursor) {
         bool busy;
     };
     const Case cases[] = {
-        {ctl::kRead, true},     {ctl::kSaveSettings, true}, {ctl::kInitializeSettings, true},
-        {ctl::kBuzzOff, false}, {ctl::kThClose, false},
+        {idc::kRead, true},     {idc::kSaveSettings, true}, {idc::kInitializeSettings, true},
+        {idc::kBuzzOff, false}, {idc::kThClose, false},
     };
     for (const Case& c : cases) {
         FakeHost host;
         host.answerOk = true;
         DialogUnderTest d(host);
-        d.dlg.Text(ctl::kThrottleClosed) = "1100";
+        d.dlg.Text(idc::kThrottleClosed) = "1100";
         d.layer.OnCommand(c.command);
         ASSERT_FALSE(host.cursorAtMessage.empty()) << c.command;
         EXPECT_EQ(host.cursorAtMessage,
@@ -316,18 +316,18 @@ TEST_F(DialogTest, EveryCommandIdReachesItsHandler) {
         int checks = 0;  // the radio button checked afterwards
     };
     const Case cases[] = {
-        {ctl::kRead, "commr"},
-        {ctl::kThClose, "tl 1"},
-        {ctl::kThOpen, "th 1"},
-        {ctl::kThIdle, "ti 1"},
-        {ctl::kThReturn, "tf"},
-        {ctl::kBuzzOff, "bzoff"},
-        {ctl::kSaveSettings, "", "Save settings ?"},
-        {ctl::kInitializeSettings, "", "Initialize settings ?"},
-        {ctl::kPwm, "", "", ctl::kPwm},
-        {ctl::kSbus2, "", "", ctl::kSbus2},
-        {ctl::kSbus, "", "", ctl::kSbus},
-        {ctl::kRs485, "", "", ctl::kRs485},
+        {idc::kRead, "commr"},
+        {idc::kThClose, "tl 1"},
+        {idc::kThOpen, "th 1"},
+        {idc::kThIdle, "ti 1"},
+        {idc::kThReturn, "tf"},
+        {idc::kBuzzOff, "bzoff"},
+        {idc::kSaveSettings, "", "Save settings ?"},
+        {idc::kInitializeSettings, "", "Initialize settings ?"},
+        {idc::kPwm, "", "", idc::kPwm},
+        {idc::kSbus2, "", "", idc::kSbus2},
+        {idc::kSbus, "", "", idc::kSbus},
+        {idc::kRs485, "", "", idc::kRs485},
         {1034, "ts 1"},
         {1035, "ft 1"},
         {1036, "fsi 1"},
@@ -344,18 +344,18 @@ TEST_F(DialogTest, EveryCommandIdReachesItsHandler) {
         {1085, "ms 1"},
         {kOkCommand, ""},
         {1039, ""},
-        {ctl::kPort, ""},
-        {ctl::kCurrent1, ""},
+        {idc::kPort, ""},
+        {idc::kCurrent1, ""},
         {9999, ""},
     };
     for (const Case& c : cases) {
         FakeHost host;
         DialogUnderTest d(host, /*numberedEdits=*/true);
-        d.dlg.Text(ctl::kPort) = peer.Device();
-        d.layer.OnCommand(ctl::kOpen);
+        d.dlg.Text(idc::kPort) = peer.Device();
+        d.layer.OnCommand(idc::kOpen);
         ASSERT_NE(g_hComm, platform::kInvalidPort);
         for (auto& [id, text] : d.dlg.state.text) {
-            if (text.empty() && id != ctl::kMonitorText) text = "1";
+            if (text.empty() && id != idc::kMonitorText) text = "1";
         }
         for (auto& [id, index] : d.dlg.state.selected) index = 0;
         peer.Clear();
@@ -372,7 +372,7 @@ TEST_F(DialogTest, EveryCommandIdReachesItsHandler) {
         EXPECT_EQ(host.questions,
                   *c.asks ? std::vector<std::string>{c.asks} : std::vector<std::string>{})
             << c.id;
-        for (int radio : {ctl::kPwm, ctl::kSbus2, ctl::kSbus, ctl::kRs485}) {
+        for (int radio : {idc::kPwm, idc::kSbus2, idc::kSbus, idc::kRs485}) {
             if (c.checks) {
                 EXPECT_EQ(d.dlg.Checked(radio), radio == c.checks) << c.id;
             }
@@ -406,10 +406,10 @@ TEST_F(DialogTest, PortListOpeningBringsInThePortsPresentNow) {
     FakeHost host;
     DialogUnderTest d(host);
     host.present = {"/dev/ttyACM0(Arduino)", "/dev/ttyUSB0"};
-    d.dlg.Text(ctl::kPort) = "COM5";
+    d.dlg.Text(idc::kPort) = "COM5";
     d.layer.OnPortListOpening();
     EXPECT_EQ(host.portItems, host.present);
-    EXPECT_EQ(d.dlg.Text(ctl::kPort), "COM5");
+    EXPECT_EQ(d.dlg.Text(idc::kPort), "COM5");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/main_dialog.h"
+#include "app/qt_dialog_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -61,7 +61,7 @@ QtDialogView::QtDialogView(const StartUp& start, QWidget* parent)
     // "ZN84-DUZE 1.0": the template's caption, which carries the one version.
     const std::string_view caption = MainDialogTemplate().caption;
     setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
-    if (auto* port = m_controls.get<DropDownCombo>(ctl::kPort)) {
+    if (auto* port = m_controls.get<DropDownCombo>(idc::kPort)) {
         // A long name or port note does not fit the box: its tooltip shows
         // the whole text.
         connect(port, &QComboBox::currentTextChanged, port,
@@ -69,13 +69,13 @@ QtDialogView::QtDialogView(const StartUp& start, QWidget* parent)
         connect(port, &DropDownCombo::aboutToShowPopup, this,
                 [this] { m_layer.OnPortListOpening(); });
     }
-    if (auto* monitor = m_controls.get<QPlainTextEdit>(ctl::kMonitorText)) {
+    if (auto* monitor = m_controls.get<QPlainTextEdit>(idc::kMonitorText)) {
         monitor->setToolTip(QString::fromUtf8(kMonitorBoxTip));
     }
 
     m_layer.OnInitDialog(start.port);
 
-    if (auto* monitor = m_controls.get<QPlainTextEdit>(ctl::kMonitorText)) {
+    if (auto* monitor = m_controls.get<QPlainTextEdit>(idc::kMonitorText)) {
         FitMonitorTabStop(*monitor);
     }
 }
@@ -112,11 +112,11 @@ bool QtDialogView::eventFilter(QObject* watched, QEvent* event) {
 void QtDialogView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Focus starts on the first tab stop, the port box.
-    if (QWidget* port = GetDlgItem(ctl::kPort)) port->setFocus(Qt::OtherFocusReason);
+    if (QWidget* port = GetDlgItem(idc::kPort)) port->setFocus(Qt::OtherFocusReason);
 }
 
 // Escape and the window manager's close request arrive here.
-void QtDialogView::reject() { OnCommand(ctl::kExit); }
+void QtDialogView::reject() { OnCommand(idc::kExit); }
 
 void QtDialogView::done(int result) {
     m_layer.OnDestroy();
@@ -155,9 +155,9 @@ void QtDialogView::SetWaitCursor(bool on) {
 }
 
 void QtDialogView::SetPortItems(const std::vector<std::string>& items) {
-    auto* box = m_controls.get<QComboBox>(ctl::kPort);
+    auto* box = m_controls.get<QComboBox>(idc::kPort);
     if (!box) return;
-    const int fixed = static_cast<int>(FindComboItems(MainDialogTemplate(), ctl::kPort).size());
+    const int fixed = static_cast<int>(FindComboItems(MainDialogTemplate(), idc::kPort).size());
     const QString text = box->currentText();
 
     const QSignalBlocker quiet(box);

@@ -1,6 +1,6 @@
 #pragma once
 // The tool's one window drawn with Qt: the widgets of dialog template 102,
-// and the three seams the dialog layer (dialog/main_dialog.h) works through.
+// and the three seams the dialog layer (dialog/czn62_dlg.h) works through.
 // It decides nothing: every command, timer tick and list opening goes to the
 // layer, which says what happens.
 #include <QDialog>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/dialog_builder.h"
+#include "dialog/czn62_dlg.h"
 #include "dialog/dialog_host.h"
-#include "dialog/main_dialog.h"
 #include "monitor/monitor_poll.h"
 #include "settings/dialog_access.h"
 

@@ -4,10 +4,10 @@
 // after its current step with its output whole and its usual exit status.
 #include <atomic>
 
-namespace zn84::cli {
+namespace platform {
 
 // From now on Ctrl+C, Ctrl+Break and a request to end the program (SIGTERM;
 // on Windows the console window being closed) set `stop`.
 void StopOnInterrupt(std::atomic<bool>& stop);
 
-}  // namespace zn84::cli
+}  // namespace platform

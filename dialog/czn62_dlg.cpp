@@ -1,4 +1,4 @@
-#include "dialog/main_dialog.h"
+#include "dialog/czn62_dlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,22 +22,22 @@ struct CommandEntry {
 
 const CommandEntry kCommandMap[] = {
     {kOkCommand, &CZN62Dlg::OnOK},
-    {ctl::kExit, &CZN62Dlg::OnBnClickedExit},
-    {ctl::kOpen, &CZN62Dlg::OnBnClickedOpen},
-    {ctl::kClose, &CZN62Dlg::OnBnClickedClose},
-    {ctl::kMonitor, &CZN62Dlg::OnBnClickedMonitor},
-    {ctl::kRead, &CZN62Dlg::OnBnClickedRead},
-    {ctl::kThClose, &CZN62Dlg::OnBnClickedThClose},
-    {ctl::kThOpen, &CZN62Dlg::OnBnClickedThOpen},
-    {ctl::kThIdle, &CZN62Dlg::OnBnClickedThIdle},
-    {ctl::kThReturn, &CZN62Dlg::OnBnClickedThReturn},
-    {ctl::kSaveSettings, &CZN62Dlg::OnBnClickedSaveSettings},
-    {ctl::kInitializeSettings, &CZN62Dlg::OnBnClickedInitializeSettings},
-    {ctl::kBuzzOff, &CZN62Dlg::OnBnClickedBuzzOff},
-    {ctl::kPwm, &CZN62Dlg::OnBnClickedPwm},
-    {ctl::kSbus2, &CZN62Dlg::OnBnClickedSbus2},
-    {ctl::kSbus, &CZN62Dlg::OnBnClickedSbus},
-    {ctl::kRs485, &CZN62Dlg::OnBnClickedRs485},
+    {idc::kExit, &CZN62Dlg::OnBnClickedExit},
+    {idc::kOpen, &CZN62Dlg::OnBnClickedOpen},
+    {idc::kClose, &CZN62Dlg::OnBnClickedClose},
+    {idc::kMonitor, &CZN62Dlg::OnBnClickedMonitor},
+    {idc::kRead, &CZN62Dlg::OnBnClickedRead},
+    {idc::kThClose, &CZN62Dlg::OnBnClickedThClose},
+    {idc::kThOpen, &CZN62Dlg::OnBnClickedThOpen},
+    {idc::kThIdle, &CZN62Dlg::OnBnClickedThIdle},
+    {idc::kThReturn, &CZN62Dlg::OnBnClickedThReturn},
+    {idc::kSaveSettings, &CZN62Dlg::OnBnClickedSaveSettings},
+    {idc::kInitializeSettings, &CZN62Dlg::OnBnClickedInitializeSettings},
+    {idc::kBuzzOff, &CZN62Dlg::OnBnClickedBuzzOff},
+    {idc::kPwm, &CZN62Dlg::OnBnClickedPwm},
+    {idc::kSbus2, &CZN62Dlg::OnBnClickedSbus2},
+    {idc::kSbus, &CZN62Dlg::OnBnClickedSbus},
+    {idc::kRs485, &CZN62Dlg::OnBnClickedRs485},
     // Commands no control carries; they run only if a command with their id
     // reaches the dialog.
     {1034, &CZN62Dlg::OnThStart},
@@ -66,22 +66,22 @@ const CommandEntry* FindCommand(int id) {
 // Buttons that talk to the controller: usable only while the port is open,
 // switched in this order.
 constexpr int kPortButtons[] = {
-    ctl::kSaveSettings, ctl::kInitializeSettings,
-    ctl::kMonitor,      ctl::kRead,
-    ctl::kThClose,      ctl::kThOpen,
-    ctl::kThIdle,       ctl::kThReturn,
-    ctl::kBuzzOff,
+    idc::kSaveSettings, idc::kInitializeSettings,
+    idc::kMonitor,      idc::kRead,
+    idc::kThClose,      idc::kThOpen,
+    idc::kThIdle,       idc::kThReturn,
+    idc::kBuzzOff,
 };
 
 // The same set in the order start-up disables it, before Open is enabled.
 constexpr int kClosedAtStart[] = {
-    ctl::kClose,   ctl::kMonitor, ctl::kSaveSettings, ctl::kInitializeSettings, ctl::kRead,
-    ctl::kThClose, ctl::kThOpen,  ctl::kThIdle,       ctl::kThReturn,           ctl::kBuzzOff,
+    idc::kClose,   idc::kMonitor, idc::kSaveSettings, idc::kInitializeSettings, idc::kRead,
+    idc::kThClose, idc::kThOpen,  idc::kThIdle,       idc::kThReturn,           idc::kBuzzOff,
 };
 
 // Commands that hold the dialog through a whole run of exchanges (over 20 s
 // against a slow controller) while the window takes no input.
-constexpr int kBusyCommands[] = {ctl::kRead, ctl::kSaveSettings, ctl::kInitializeSettings};
+constexpr int kBusyCommands[] = {idc::kRead, idc::kSaveSettings, idc::kInitializeSettings};
 
 bool IsBusyCommand(int id) {
     return std::find(std::begin(kBusyCommands), std::end(kBusyCommands), id) !=
@@ -130,32 +130,32 @@ bool CZN62Dlg::OnInitDialog(const std::optional<std::string>& startPort) {
     OnPortListOpening();
     std::string port = startPort ? *startPort : m_host.LoadRememberedPort();
     if (port.empty() && !startPort) {
-        port = FindComboItems(MainDialogTemplate(), ctl::kPort)[kComPortAtStart];
+        port = FindComboItems(MainDialogTemplate(), idc::kPort)[kComPortAtStart];
     }
     SelectPort(port);
 
     for (int id : kClosedAtStart) m_dlg.EnableControl(id, false);
-    m_dlg.EnableControl(ctl::kOpen, true);
+    m_dlg.EnableControl(idc::kOpen, true);
     return true;
 }
 
 void CZN62Dlg::SelectPort(std::string_view text) {
     for (std::size_t i = 0; i < m_portItems.size(); ++i) {
         if (m_portItems[i] == text) {
-            m_dlg.SelectItem(ctl::kPort, static_cast<int>(i));
+            m_dlg.SelectItem(idc::kPort, static_cast<int>(i));
             break;
         }
     }
     // The text as well: a dialog that keeps the box as text alone (the
     // in-memory one) shows it all the same.
-    m_dlg.SetControlUtf8(ctl::kPort, text);
+    m_dlg.SetControlUtf8(idc::kPort, text);
 }
 
 void CZN62Dlg::OnPortListOpening() {
     const std::vector<std::string> present = m_host.PresentPortItems();
     m_host.SetPortItems(present);
     m_portItems.clear();
-    for (std::string_view item : FindComboItems(MainDialogTemplate(), ctl::kPort)) {
+    for (std::string_view item : FindComboItems(MainDialogTemplate(), idc::kPort)) {
         m_portItems.emplace_back(item);
     }
     m_portItems.insert(m_portItems.end(), present.begin(), present.end());
@@ -193,14 +193,14 @@ void CZN62Dlg::OnBnClickedExit() {
 }
 
 void CZN62Dlg::OnBnClickedOpen() {
-    const std::string boxText = m_dlg.ControlUtf8(ctl::kPort);
+    const std::string boxText = m_dlg.ControlUtf8(idc::kPort);
     const OpenResult opened = OpenCommPort(
         boxText, [](const OpenFailure& failure) { AppMessageBox(OpenFailureText(failure)); });
     if (!opened) return;
-    m_dlg.EnableControl(ctl::kOpen, false);
-    m_dlg.EnableControl(ctl::kClose, true);
-    m_dlg.SetControlChecked(ctl::kCurrent1, true);
-    m_dlg.SetControlChecked(ctl::kCurrent2, true);
+    m_dlg.EnableControl(idc::kOpen, false);
+    m_dlg.EnableControl(idc::kClose, true);
+    m_dlg.SetControlChecked(idc::kCurrent1, true);
+    m_dlg.SetControlChecked(idc::kCurrent2, true);
     for (int id : kPortButtons) m_dlg.EnableControl(id, true);
     // Tomorrow's start shows the port that worked today.
     m_host.SaveRememberedPort(boxText);
@@ -212,8 +212,8 @@ void CZN62Dlg::OnBnClickedClose() {
 }
 
 void CZN62Dlg::ShowPortClosed() {
-    m_dlg.EnableControl(ctl::kClose, false);
-    m_dlg.EnableControl(ctl::kOpen, true);
+    m_dlg.EnableControl(idc::kClose, false);
+    m_dlg.EnableControl(idc::kOpen, true);
     for (int id : kPortButtons) m_dlg.EnableControl(id, false);
 }
 

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "dialog/czn62_dlg.h"
 #include "dialog/dialog_host.h"
-#include "dialog/main_dialog.h"
 #include "monitor/monitor_poll.h"
 #include "win32/win32_dialog_access.h"
 
 namespace zn84::win32 {
 
-class MainDialog final : public Win32DialogAccess, public MonitorTimer, public DialogHost {
+class Win32DialogView final : public Win32DialogAccess, public MonitorTimer, public DialogHost {
   public:
     // `startPort`: the --port text, if one was given.
-    explicit MainDialog(std::optional<std::string> startPort = std::nullopt);
-    ~MainDialog() override;
-    MainDialog(const MainDialog&) = delete;
-    MainDialog& operator=(const MainDialog&) = delete;
+    explicit Win32DialogView(std::optional<std::string> startPort = std::nullopt);
+    ~Win32DialogView() override;
+    Win32DialogView(const Win32DialogView&) = delete;
+    Win32DialogView& operator=(const Win32DialogView&) = delete;
 
     // Runs the dialog until Exit. -1 when it could not be created.
     INT_PTR Run(HINSTANCE instance);

@@ -1,4 +1,4 @@
-#include "win32/main_dialog_win32.h"
+#include "win32/win32_dialog_view.h"
 
 // commctrl.h needs windows.h, which the header brings, first.
 #include <commctrl.h>
@@ -17,7 +17,7 @@
 namespace zn84::win32 {
 namespace {
 
-MainDialog* g_dialog = nullptr;  // the one dialog, for the thread's message filter
+Win32DialogView* g_dialog = nullptr;  // the one dialog, for the thread's message filter
 
 // Where the last port that opened is kept, per user: the key Qt's settings
 // would use on Windows.
@@ -32,18 +32,18 @@ HICON LoadAppIcon(int metric_x, int metric_y) {
 
 }  // namespace
 
-MainDialog::MainDialog(std::optional<std::string> startPort)
+Win32DialogView::Win32DialogView(std::optional<std::string> startPort)
     : start_port_(std::move(startPort)),
       layer_(*this, *this, *this),
       icon_big_(LoadAppIcon(SM_CXICON, SM_CYICON)),
       icon_small_(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {}
 
-MainDialog::~MainDialog() {
+Win32DialogView::~Win32DialogView() {
     if (icon_big_) DestroyIcon(icon_big_);
     if (icon_small_) DestroyIcon(icon_small_);
 }
 
-INT_PTR MainDialog::Run(HINSTANCE instance) {
+INT_PTR Win32DialogView::Run(HINSTANCE instance) {
     const std::vector<WORD> tpl = BuildDialogTemplateEx(MainDialogTemplate());
     g_dialog = this;
     // Windows clicks the focused push button on Enter, and ends the dialog
@@ -59,7 +59,7 @@ INT_PTR MainDialog::Run(HINSTANCE instance) {
     return result;
 }
 
-LRESULT CALLBACK MainDialog::EnterFilter(int code, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32DialogView::EnterFilter(int code, WPARAM wparam, LPARAM lparam) {
     const auto* msg = reinterpret_cast<const MSG*>(lparam);
     if (code == MSGF_DIALOGBOX && g_dialog != nullptr && msg != nullptr &&
         (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_RETURN &&
@@ -77,11 +77,12 @@ LRESULT CALLBACK MainDialog::EnterFilter(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-INT_PTR CALLBACK MainDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+INT_PTR CALLBACK Win32DialogView::DialogProc(HWND dialog, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+    auto* self = reinterpret_cast<Win32DialogView*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
         case WM_INITDIALOG:
-            self = reinterpret_cast<MainDialog*>(lparam);
+            self = reinterpret_cast<Win32DialogView*>(lparam);
             SetWindowLongPtrW(dialog, DWLP_USER, lparam);
             self->Attach(dialog);
             self->OnInitDialog();
@@ -92,7 +93,7 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam
             // as the cancel command (2) with the same code.
             if (HIWORD(wparam) == BN_CLICKED) {
                 self->layer_.OnCommand(LOWORD(wparam));
-            } else if (LOWORD(wparam) == ctl::kPort && HIWORD(wparam) == CBN_DROPDOWN) {
+            } else if (LOWORD(wparam) == idc::kPort && HIWORD(wparam) == CBN_DROPDOWN) {
                 self->layer_.OnPortListOpening();
             }
             return TRUE;
@@ -116,7 +117,7 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam
     }
 }
 
-void MainDialog::OnInitDialog() {
+void Win32DialogView::OnInitDialog() {
     const DialogTemplate& tpl = MainDialogTemplate();
     for (const ComboItems& list : tpl.combo_items) {
         for (std::string_view item : list.items) {
@@ -133,8 +134,8 @@ void MainDialog::OnInitDialog() {
     AddMonitorTip();
 }
 
-void MainDialog::AddMonitorTip() {
-    HWND box = GetDlgItem(Dialog(), ctl::kMonitorText);
+void Win32DialogView::AddMonitorTip() {
+    HWND box = GetDlgItem(Dialog(), idc::kMonitorText);
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Dialog(), nullptr,
                                GetModuleHandleW(nullptr), nullptr);
@@ -153,8 +154,8 @@ void MainDialog::AddMonitorTip() {
 
 // The monitor text puts a tab between each label and its value: one stop
 // every 20 average character widths, in dialog template units.
-void MainDialog::SetTabStops() {
-    HWND box = GetDlgItem(Dialog(), ctl::kMonitorText);
+void Win32DialogView::SetTabStops() {
+    HWND box = GetDlgItem(Dialog(), idc::kMonitorText);
     if (box == nullptr) return;
     HDC dc = GetDC(box);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
@@ -166,25 +167,27 @@ void MainDialog::SetTabStops() {
     SendMessageW(box, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
-std::uintptr_t MainDialog::SetTimer(unsigned id, unsigned intervalMs) {
+std::uintptr_t Win32DialogView::SetTimer(unsigned id, unsigned intervalMs) {
     return ::SetTimer(Dialog(), id, intervalMs, nullptr);
 }
 
-void MainDialog::KillTimer(std::uintptr_t timer) {
+void Win32DialogView::KillTimer(std::uintptr_t timer) {
     if (timer != 0 && Dialog() != nullptr) ::KillTimer(Dialog(), timer);
 }
 
-void MainDialog::ShowMessage(std::string_view text) {
+void Win32DialogView::ShowMessage(std::string_view text) {
     // The box's own class cursor shows over it; the wait cursor comes back
     // with the next SetCursor of the busy command, if one is running.
     win32::ShowMessage(Dialog(), text);
 }
 
-bool MainDialog::AskOkCancel(std::string_view text) { return win32::AskOkCancel(Dialog(), text); }
+bool Win32DialogView::AskOkCancel(std::string_view text) {
+    return win32::AskOkCancel(Dialog(), text);
+}
 
-void MainDialog::EndDialog() { ::EndDialog(Dialog(), IDCANCEL); }
+void Win32DialogView::EndDialog() { ::EndDialog(Dialog(), IDCANCEL); }
 
-void MainDialog::SetWaitCursor(bool on) {
+void Win32DialogView::SetWaitCursor(bool on) {
     waiting_ = on;
     if (on) {
         cursor_before_wait_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -194,12 +197,12 @@ void MainDialog::SetWaitCursor(bool on) {
     }
 }
 
-void MainDialog::SetPortItems(const std::vector<std::string>& items) {
-    HWND box = GetDlgItem(Dialog(), ctl::kPort);
+void Win32DialogView::SetPortItems(const std::vector<std::string>& items) {
+    HWND box = GetDlgItem(Dialog(), idc::kPort);
     if (box == nullptr) return;
     const auto fixed =
-        static_cast<LRESULT>(FindComboItems(MainDialogTemplate(), ctl::kPort).size());
-    const std::string text = ControlUtf8(ctl::kPort);
+        static_cast<LRESULT>(FindComboItems(MainDialogTemplate(), idc::kPort).size());
+    const std::string text = ControlUtf8(idc::kPort);
     while (SendMessageW(box, CB_GETCOUNT, 0, 0) > fixed) {
         SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(fixed), 0);
     }
@@ -216,7 +219,7 @@ void MainDialog::SetPortItems(const std::vector<std::string>& items) {
     SelectObject(dc, old);
     ReleaseDC(box, dc);
     // Deleting the chosen item clears the box's text: the user's text stays.
-    if (ControlUtf8(ctl::kPort) != text) SetControlUtf8(ctl::kPort, text);
+    if (ControlUtf8(idc::kPort) != text) SetControlUtf8(idc::kPort, text);
     // The list is as wide as its longest item, so a port's note can be read.
     RECT r{};
     GetWindowRect(box, &r);
@@ -225,7 +228,7 @@ void MainDialog::SetPortItems(const std::vector<std::string>& items) {
                  static_cast<WPARAM>(std::max<int>(r.right - r.left, widest + chrome)), 0);
 }
 
-std::string MainDialog::LoadRememberedPort() {
+std::string Win32DialogView::LoadRememberedPort() {
     wchar_t value[256]{};
     DWORD size = sizeof value;
     if (RegGetValueW(HKEY_CURRENT_USER, kMemoryKey, kPortValue, RRF_RT_REG_SZ, nullptr, value,
@@ -235,7 +238,7 @@ std::string MainDialog::LoadRememberedPort() {
     return Narrow(value);
 }
 
-void MainDialog::SaveRememberedPort(const std::string& boxText) {
+void Win32DialogView::SaveRememberedPort(const std::string& boxText) {
     const std::wstring wide = Widen(boxText);
     RegSetKeyValueW(HKEY_CURRENT_USER, kMemoryKey, kPortValue, REG_SZ, wide.c_str(),
                     static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
