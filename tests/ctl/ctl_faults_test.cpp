@@ -335,5 +335,34 @@ TEST(CtlBench, BackupAllSavesEveryUnitAndAFailureDoesNotStopTheOthers) {
     EXPECT_TRUE(Contains(r.err, "throttle_closed_us: the unit answered \"-5\"")) << r.err;
 }
 
+// Eight units at once, the probe's threads and the children's backups side
+// by side: a race in the port code crashes this now and then, and fails it
+// every time in the ThreadSanitizer build.
+TEST(CtlBench, EightUnitsAreProbedAndBackedUpAtOnce) {
+    constexpr std::size_t kUnits = 8;
+    Bench bench(kUnits);
+    const auto only = bench.Only();
+    std::vector<std::string> probe = {"ports", "--probe"};
+    probe.insert(probe.end(), only.begin(), only.end());
+    const CtlResult p = test::RunCtl(probe);
+    EXPECT_EQ(p.status, 0) << p.err;
+    for (std::size_t i = 0; i < kUnits; ++i) {
+        EXPECT_TRUE(Contains(p.out, bench.peers[i]->Device() + "\t\tZN84E  V107  0000000" +
+                                        std::to_string(i + 1) + "\t"))
+            << p.out;
+    }
+
+    test::TempDir dir;
+    std::vector<std::string> backup = {"backup", "--all", dir.Path()};
+    backup.insert(backup.end(), only.begin(), only.end());
+    const CtlResult b = test::RunCtl(backup);
+    EXPECT_EQ(b.status, 0) << b.err;
+    const auto names = dir.Names();
+    ASSERT_EQ(names.size(), kUnits) << b.out << b.err;
+    for (std::size_t i = 0; i < kUnits; ++i) {
+        EXPECT_TRUE(names[i].starts_with("0000000" + std::to_string(i + 1) + "-")) << names[i];
+    }
+}
+
 }  // namespace
 }  // namespace zn84
