@@ -364,5 +364,52 @@ TEST(CtlBench, EightUnitsAreProbedAndBackedUpAtOnce) {
     }
 }
 
+// A port named with --only that the system does not know is said to be
+// missing, not listed or probed as if it were there; the others still are.
+TEST(CtlBench, APortGivenThatDoesNotExistIsSaidToBeMissing) {
+    Bench bench(1);
+    const std::string unit = bench.peers[0]->Device();
+    const std::string missing = "/dev/zn84-no-such-port";
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;  // the start of standard output
+    };
+    const Case cases[] = {
+        {{"ports", "--only", missing, "--only", unit}, unit + "\t\t\n"},
+        {{"ports", "--probe", "--only", missing, "--only", unit}, unit + "\t\tZN84E  V107"},
+        {{"ports", "--only", missing}, ""},
+        {{"backup", "--all", dir.Path(), "--only", missing}, ""},
+    };
+    for (const Case& c : cases) {
+        const CtlResult r = test::RunCtl(c.args);
+        const std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.status, 3) << what << ": " << r.err;
+        EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zn84ctl: " + missing +
+                                                         ": no such port on this machine"})
+            << what;
+        EXPECT_TRUE(r.out.starts_with(c.out)) << what << ": " << r.out;
+        EXPECT_FALSE(Contains(r.out, missing)) << what << ": " << r.out;
+    }
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+// This machine may have serial ports or none; with none, one line says
+// what to check instead of an empty list and success.
+TEST(CtlBench, NoPortAtAllIsSaidWithWhatToCheck) {
+    const CtlResult r = test::RunCtl({"ports"});
+    if (!r.out.empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        GTEST_SKIP() << "this machine has serial ports";
+    }
+    EXPECT_EQ(r.status, 3);
+    ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
+    EXPECT_TRUE(
+        r.err.starts_with("zn84ctl: no serial port found: check that the adapter is "
+                          "plugged in"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "dmesg") && Contains(r.err, "dialout group")) << r.err;
+}
+
 }  // namespace
 }  // namespace zn84
