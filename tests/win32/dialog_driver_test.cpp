@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -362,6 +363,11 @@ TEST_F(DialogDriver, PortListIsTheTemplatesPortsThenThePresentOnes) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(items[i], "COM" + std::to_string(i + 1));
     for (std::size_t i = 20; i < items.size(); ++i) {
         EXPECT_EQ(items[i].rfind("COM", 0), 0u) << items[i];
+    }
+    // A port only the registry's classic list names (scripts/wine_test.sh
+    // enters one as a driver would) is there too.
+    if (const std::string listed = Env("ZN84_PORT_LISTED"); !listed.empty()) {
+        EXPECT_NE(std::find(items.begin() + 20, items.end(), listed), items.end()) << listed;
     }
     std::printf("ports present after COM20: %zu\n", items.size() - 20);
     EXPECT_EQ(d().Text(idc::kPort), "COM77");
