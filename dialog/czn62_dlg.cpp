@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "dialog/open_failure_text.h"
+#include "dialog/open_failure_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "monitor/data_log.h"

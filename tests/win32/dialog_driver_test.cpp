@@ -94,14 +94,8 @@ class RunningDialog {
     // Starts the program and waits for its dialog. The time it took is the
     // start-up figure.
     bool Start(const std::string& exe = Env("ZN84_DUZE_EXE")) {
-        std::wstring command = L"\"" + Wide(exe) + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
         const auto t0 = Clock::now();
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &si, &process_)) {
-            return false;
-        }
+        if (!Launch(exe, "")) return false;
         for (auto end = t0 + 30s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
             dialog_ = FindOwnWindow(L"ZN84-DUZE 1.0");
             if (dialog_ && IsWindowVisible(dialog_)) break;
@@ -110,6 +104,16 @@ class RunningDialog {
         startup_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         thread_ = GetWindowThreadProcessId(dialog_, nullptr);
         return true;
+    }
+
+    // Starts the program with `arguments` and does not wait for anything.
+    bool Launch(const std::string& exe, const std::string& arguments) {
+        std::wstring command = L"\"" + Wide(exe) + L"\"";
+        if (!arguments.empty()) command += L" " + Wide(arguments);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &si, &process_) != FALSE;
     }
 
     ~RunningDialog() {
@@ -650,6 +654,36 @@ TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
     // The header and one row per sample: at least two in 1.6 s at 2 Hz.
     EXPECT_GE(lines, 3) << log;
     EXPECT_LE(lines, 1 + 5) << log;
+}
+
+// --help and /? show the usage with the version in a box and end with 0,
+// without the dialog; a --port without a name says so and ends with 2, as
+// on Linux.
+TEST(DialogDriverCommandLine, HelpShowsTheUsageInABoxAndExits) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+        DWORD status;
+    };
+    for (const Case& c :
+         {Case{"--help", "Usage: zn84-duze [--port NAME]", 0},
+          Case{"/?", "Usage: zn84-duze [--port NAME]", 0}, Case{"--version", "ZN84-DUZE 1.0", 0},
+          Case{"--port=", "--port needs a port name", 2}}) {
+        SCOPED_TRACE(c.arguments);
+        RunningDialog program;
+        ASSERT_TRUE(program.Launch(Env("ZN84_DUZE_EXE"), c.arguments));
+        const std::optional<Box> box = program.FindMessageBox(30000ms);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "zn84-duze");
+        EXPECT_NE(box->text.find(c.says), std::string::npos) << box->text;
+        if (c.status == 0) {
+            EXPECT_EQ(FirstLine(box->text), "ZN84-DUZE 1.0") << box->text;
+        }
+        program.Press(*box, IDOK);
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitExit(10000ms, &code));
+        EXPECT_EQ(code, c.status);
+    }
 }
 
 TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {
