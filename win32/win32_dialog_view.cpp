@@ -32,6 +32,24 @@ HICON LoadAppIcon(int metric_x, int metric_y) {
                                          0));
 }
 
+// Where Windows puts a dialog that asks to be centred (DS_CENTER): the
+// middle of its monitor's work area, the part the taskbar leaves, never
+// with its caption above or left of it. Done once the dialog has its final
+// size (FitCaptions may widen it), which DS_CENTER's own move comes before.
+void CentreOnWorkArea(HWND dialog) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int x = std::max<int>(work.left, work.left + (work.right - work.left - width) / 2);
+    const int y = std::max<int>(work.top, work.top + (work.bottom - work.top - height) / 2);
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 Win32DialogView::Win32DialogView(std::optional<std::string> startPort)
@@ -128,6 +146,7 @@ void Win32DialogView::OnInitDialog() {
         }
     }
     FitCaptions(Dialog(), tpl);
+    CentreOnWorkArea(Dialog());
     SendMessageW(Dialog(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_big_));
     SendMessageW(Dialog(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_));
     SetWindowTextW(Dialog(), Widen(tpl.caption).c_str());

@@ -338,6 +338,18 @@ TEST_F(DialogDriver, StartsWithCom3AndOnlyOpenAndExit) {
     // The focus starts in the port box (its edit field).
     HWND focus = d().Focus();
     EXPECT_TRUE(focus == d().Item(idc::kPort) || GetParent(focus) == d().Item(idc::kPort));
+    // Centred on its monitor's work area, as Windows centres a dialog.
+    RECT frame{};
+    GetWindowRect(d().Dialog(), &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(d().Dialog(), MONITOR_DEFAULTTONULL), &monitor));
+    const RECT& work = monitor.rcWork;
+    std::printf("dialog %ldx%ld at %ld,%ld on a work area of %ldx%ld at %ld,%ld\n",
+                frame.right - frame.left, frame.bottom - frame.top, frame.left, frame.top,
+                work.right - work.left, work.bottom - work.top, work.left, work.top);
+    EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
     // Nothing is chosen in the channel lists, nothing checked.
     EXPECT_EQ(d().Text(idc::kThrottleChannel), "");
     for (int id : {idc::kPwm, idc::kSbus, idc::kCurrent1}) EXPECT_FALSE(d().Checked(id)) << id;
@@ -560,6 +572,38 @@ TEST_F(DialogDriver, MonitorPollsTwiceASecondAndFillsTheSensorBoxes) {
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(mons(), stopped);
     EXPECT_FALSE(d().FindMessageBox(100ms));
+}
+
+// Open works on a port where no controller answers (here a simulator
+// that never answers): READ and the monitor each show one box, "RES TO"
+// first and then the COM port and what to check in Windows' words; the
+// monitor stops as Mon Stop stops it, and the port stays open.
+TEST_F(DialogDriver, ASilentControllerIsExplainedOnceForEachCommand) {
+    const std::string silent = Env("ZN84_PORT_SILENT");
+    if (silent.empty()) GTEST_SKIP() << "ZN84_PORT_SILENT names no port";
+    d().Click(idc::kClose);
+    OpenPort(silent);
+    for (int command : {idc::kRead, idc::kMonitor}) {
+        SCOPED_TRACE(command);
+        d().Click(command);
+        const std::optional<Box> box = d().FindMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(FirstLine(box->text), "RES TO");
+        for (const std::string& part :
+             {"on " + silent + " ", std::string("powered"), std::string("Device Manager")}) {
+            EXPECT_NE(box->text.find(part), std::string::npos) << part << " in " << box->text;
+        }
+        EXPECT_EQ(box->text.find("/dev/"), std::string::npos) << box->text;
+        d().Press(*box, IDOK);
+        EXPECT_FALSE(d().FindMessageBox(1500ms)) << "more than one box";
+        if (command == idc::kMonitor) {
+            EXPECT_EQ(d().Text(idc::kMonitor), "Mon Start");
+        }
+        EXPECT_TRUE(d().Enabled(idc::kClose));
+        EXPECT_TRUE(d().Enabled(idc::kRead));
+    }
+    d().Click(idc::kClose);
+    OpenPort(Env("ZN84_PORT_GOOD"));
 }
 
 // A figure, not a test: a minute of monitoring, between two lines the
