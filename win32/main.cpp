@@ -32,17 +32,20 @@ std::vector<std::string> Arguments() {
     return args;
 }
 
+// One short line per option, so the message box does not wrap them.
 std::string UsageText() {
     return zn84::VersionText() +
            "Sets up and watches a ZN84 engine controller over a serial port.\n"
            "\n"
            "Usage: zn84-duze [--port NAME]\n"
            "\n"
-           "--port NAME\tstart with NAME in the port box instead of COM3; nothing is opened "
-           "until you press Open. NAME is a COM port (COM1 ... COM20, or the one the Device "
-           "Manager shows for the adapter under \"Ports (COM & LPT)\").\n"
+           "--port NAME\tstart with NAME in the port box\n"
            "--help, /?\tshow this text\n"
-           "--version\tshow the version\n";
+           "--version\tshow the version\n"
+           "\n"
+           "NAME is a COM port: COM1 ... COM20, or the one the Device Manager shows for the "
+           "adapter under \"Ports (COM & LPT)\". Nothing is opened until you press Open. "
+           "Without --port the box shows the port that opened last, or COM3.\n";
 }
 
 }  // namespace
