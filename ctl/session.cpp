@@ -8,7 +8,7 @@
 #include <iostream>
 #include <utility>
 
-#include "ctl/open_failure_text.h"
+#include "ctl/open_failure_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
