@@ -48,9 +48,8 @@ for package in "$installer" "$zip"; do
     [ -s "$package" ] || fail "no $package"
     echo "$package: $(stat -c %s "$package") bytes"
 done
-if osslsigncode verify -in "$installer" >/dev/null 2>&1; then
-    fail "$installer is signed though no certificate was given"
-fi
+unsigned() { osslsigncode verify -in "$1" 2>&1 | grep -q '^No signature found'; }
+unsigned "$installer" || fail "$installer is signed though no certificate was given"
 
 # The programs the packages carry, as CPack staged them.
 staged=build-mingw/_CPack_Packages/win64/NSIS/$name/bin
@@ -65,6 +64,7 @@ for program in "${programs[@]}"; do
         grep -iE 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)'; then
         fail "$program needs a MinGW runtime DLL"
     fi
+    unsigned "$staged/$program" || fail "$program is signed though no certificate was given"
 done
 
 echo "== the zip"

@@ -7,10 +7,11 @@
 ; (CPack's own setting for it writes a /TRIM option Linux's makensis refuses.)
 BrandingText "ZN84-DUZE"
 
-; The pages' words: the version on the welcome page, the dialog's name on the
+; The pages' words (Modern UI 1, which CPack uses: \r\n is a line break in
+; the welcome text): the version on the welcome page, the dialog's name on the
 ; finish page's checkbox, and what the uninstaller leaves behind.
 !define MUI_WELCOMEPAGE_TITLE "Welcome to ZN84-DUZE ${ZN84_VERSION} Setup"
-!define MUI_WELCOMEPAGE_TEXT "Setup will install ZN84-DUZE ${ZN84_VERSION}: the dialog for setting up and watching a ZN84 engine controller, and zn84ctl, its command line, which every new command prompt will find.$\r$\n$\r$\n$_CLICK"
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ZN84-DUZE ${ZN84_VERSION}: the dialog for setting up and watching a ZN84 engine controller, and zn84ctl, its command line, which every new command prompt will find.\r\n\r\n$_CLICK"
 !define MUI_FINISHPAGE_RUN_TEXT "Run ZN84-DUZE"
 !define MUI_FINISHPAGE_RUN_FUNCTION Zn84RunDialog
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "ZN84-DUZE will be removed from the folder below. Kept for a later install: the serial port the dialog remembers (registry, HKEY_CURRENT_USER\Software\zn84\zn84-duze) and zn84ctl's safety backups (%LOCALAPPDATA%\zn84ctl); delete them by hand if they are no longer wanted."
