@@ -14,12 +14,14 @@
 #   alone (no MinGW runtime DLL beside them);
 # - the silent uninstaller takes it all away again (the PATH as it was before,
 #   no empty vendor key) and keeps the user's remembered port and safety
-#   backups; a PATH too long for the installer to read whole is left as it is.
+#   backups; a PATH too long for the installer to read whole is left as it is;
+# - on a virtual display, the installer's pages clicked through with Enter end
+#   on "Run ZN84-DUZE", which starts the dialog.
 # Prints the installer's and the zip's sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis osslsigncode openssl
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis osslsigncode openssl xdotool
 # The builds scripts/wine_test.sh makes (nothing to do after it).
 # shellcheck source=scripts/windows_build.sh
 source scripts/windows_build.sh
@@ -48,7 +50,9 @@ for package in "$installer" "$zip"; do
     [ -s "$package" ] || fail "no $package"
     echo "$package: $(stat -c %s "$package") bytes"
 done
-unsigned() { osslsigncode verify -in "$1" 2>&1 | grep -q '^No signature found'; }
+# (verify's own status aside: it fails on an unsigned file, and grep -q may
+# stop reading before it ends.)
+unsigned() { { osslsigncode verify -in "$1" 2>&1 || true; } | grep -q '^No signature found'; }
 unsigned "$installer" || fail "$installer is signed though no certificate was given"
 
 # The programs the packages carry, as CPack staged them.
@@ -85,7 +89,10 @@ openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$w
     -passout pass:throw-away
 ZN84_SIGN_PKCS12=$work/signer.p12 ZN84_SIGN_PASSWORD=throw-away \
     cpack --config build-mingw/CPackConfig.cmake -B "$work/signed" >/dev/null
-signed() { osslsigncode verify -CAfile "$work/signer.pem" -in "$1" 2>&1 | grep -q 'Signature verification: ok'; }
+signed() {
+    { osslsigncode verify -CAfile "$work/signer.pem" -in "$1" 2>&1 || true; } |
+        grep -q 'Signature verification: ok'
+}
 signed_installer=$work/signed/$name.exe
 signed "$signed_installer" || fail "the installer is not signed"
 unzipped=$work/unzipped
@@ -98,7 +105,8 @@ echo "signed: the installer and, in the zip, ${programs[*]}"
 # winemenubuilder would turn the Start-menu entries into desktop files in
 # this user's own menu.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" XDG_DATA_HOME=$wine_work/xdg
-# No window is shown: the prefix is enough, without a display.
+# No window until the pages are clicked through at the end: the prefix is
+# enough, without a display.
 wine_env_prefix
 
 echo "== zn84ctl.exe from the unpacked zip"
@@ -227,4 +235,22 @@ set_machine_path "$long_path"
 [ "$(machine_path)" = "$long_path" ] || fail "the installer changed a PATH it cannot hold"
 uninstall
 [ "$(machine_path)" = "$long_path" ] || fail "the uninstaller changed a PATH it cannot hold"
+
+echo "== the installer's pages, clicked through"
+# Enter on each page (Next, I Agree, Next, Install, Finish with "Run
+# ZN84-DUZE" ticked) until the dialog's window shows. A new session, with
+# the display from its start and the PATH as before.
+set_machine_path "$path_before"
+"$wineserver" -k >/dev/null 2>&1 || true
+wine_env_xvfb
+"$wine" "$installer" >"$work/pages.out" 2>&1 &
+wine_env_track $!
+for _ in $(seq 60); do
+    xdotool search --name "^ZN84-DUZE $version\$" >/dev/null 2>&1 && break
+    setup=$(xdotool search --name '^ZN84-DUZE Setup' 2>/dev/null | head -n1) || true
+    [ -z "$setup" ] || xdotool windowfocus --sync "$setup" key Return 2>/dev/null || true
+    sleep 1
+done
+xdotool search --name "^ZN84-DUZE $version\$" >/dev/null 2>&1 ||
+    fail "the finish page's Run ZN84-DUZE did not start the dialog"
 echo "installer test passed"
