@@ -15,6 +15,7 @@
 
 #include "monitor/data_log.h"
 #include "monitor/monitor_record.h"
+#include "settings/plain_text.h"
 
 namespace zn84::plot {
 
@@ -28,12 +29,6 @@ constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr std::size_t kDataLogPrefixFields = 5;
 // Notes about single rows stop here, so a damaged file cannot flood the list.
 constexpr std::size_t kRowNotes = 5;
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 void Split(std::string_view line, std::vector<std::string_view>& fields) {
     // A plain loop: fields of a few characters cost more in calls to a
@@ -67,20 +62,14 @@ bool DataLogTime(std::string_view date, std::string_view time, double& out) {
 // Header bytes are the data log's Latin-1-like bytes; the degree sign is the
 // two bytes 0x81 0x8B there.
 std::string HeaderText(std::string_view bytes) {
+    constexpr std::string_view kDegree = "\x81\x8B";
     std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == 0x81 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0x8B) {
-            out += "\xC2\xB0";
-            ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+    std::size_t from = 0;
+    for (std::size_t at; (at = bytes.find(kDegree, from)) != std::string_view::npos;
+         from = at + kDegree.size()) {
+        out += Utf8FromLatin1(bytes.substr(from, at - from)) + "\xC2\xB0";
     }
-    return out;
+    return out + Utf8FromLatin1(bytes.substr(from));
 }
 
 // "Name(unit)" of the data log's header.

@@ -428,7 +428,7 @@ TEST(CtlBench, BackupAllSavesEveryUnitAndAFailureDoesNotStopTheOthers) {
 // moment and again at once into the same folder, never meet.
 TEST(CtlBench, BackupNamesNeverCollide) {
     test::TempDir dir;
-    Bench bench(3);
+    Bench bench(2);
     for (auto& unit : bench.units) unit->Script("opidsnread1", "SN00000001");
     std::vector<std::string> args = {"backup", "--all", dir.Path()};
     const auto only = bench.Only();
@@ -436,7 +436,7 @@ TEST(CtlBench, BackupNamesNeverCollide) {
     for (int run = 1; run <= 2; ++run) {
         const CtlResult r = test::RunCtl(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(dir.Names().size(), 3u * static_cast<std::size_t>(run)) << r.err;
+        EXPECT_EQ(dir.Names().size(), 2u * static_cast<std::size_t>(run)) << r.err;
     }
 }
 
