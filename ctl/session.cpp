@@ -169,8 +169,11 @@ std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before
 }
 
 std::string SendJudged(std::string_view payload, std::uint16_t replyStore) {
+    return JudgedReply(payload, SendAcknowledged(payload, replyStore));
+}
+
+std::string JudgedReply(std::string_view payload, const AcknowledgedReply& answer) {
     static std::set<std::string> noted;  // reply texts already shown
-    const AcknowledgedReply answer = SendAcknowledged(payload, replyStore);
     const std::string command = "\"" + EscapedText(payload) + "\"";
     const std::string reply = "\"" + EscapedText(answer.reply) + "\"";
     switch (answer.outcome) {

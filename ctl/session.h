@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/acknowledged.h"
 #include "settings/memory_dialog.h"
 #include "settings/unit_backup.h"
 
@@ -55,6 +56,8 @@ bool ReadUnit(MemoryDialog& dlg);
 // why not, naming the command and the reply. A reply other than "OK" is
 // shown as a note on standard error, once per text.
 std::string SendJudged(std::string_view payload, std::uint16_t replyStore);
+// The same for a reply that has come.
+std::string JudgedReply(std::string_view payload, const AcknowledgedReply& answer);
 
 // True when the user answers the question with yes (or `yes` was given).
 bool Confirm(std::string_view question);

@@ -23,6 +23,7 @@
 #include "platform/local_time.h"
 #include "res/dialog_template.h"
 #include "settings/catalogue.h"
+#include "settings/checked_writes.h"
 #include "settings/plain_text.h"
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
@@ -93,31 +94,28 @@ std::string KeyList(const std::vector<std::string>& keys) {
 // through.
 bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
                 std::vector<std::string>& written) {
-    std::size_t total = 0;
-    for (const SettingKey& key : SettingKeys()) total += wanted.contains(key.key) ? 1 : 0;
-    for (const SettingKey& key : SettingKeys()) {
-        if (!wanted.contains(key.key)) continue;
-        Progress("writing " + std::to_string(written.size() + 1) + " of " + std::to_string(total) +
-                 ": " + std::string(key.key));
-        const PlannedWrite write = PlanSettingWrite(dlg, key);
-        if (const std::string failure = SendJudged(write.payload, write.replyStore);
-            !failure.empty()) {
-            Fail(kNoAnswer, std::string(key.key) + ": " + failure);
-            std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
-                         KeyList(written).c_str());
-            return false;
-        }
-        written.emplace_back(key.key);
-    }
-    if (!store) return true;
-    Progress("storing (ppw9417)");
-    if (const std::string failure = SendJudged(kStoreSettings, kOneShotReplyStore);
-        !failure.empty()) {
+    WriteObserver observer;
+    observer.before = [](const SettingKey* key, std::size_t index, std::size_t total) {
+        Progress(key ? "writing " + std::to_string(index + 1) + " of " + std::to_string(total) +
+                           ": " + std::string(key->key)
+                     : "storing (" + std::string(kStoreSettings) + ")");
+    };
+    std::string failure;
+    observer.after = [&failure](std::string_view payload, const AcknowledgedReply& reply) {
+        failure = JudgedReply(payload, reply);
+    };
+    const CheckedWrites result = WriteSettingsChecked(dlg, wanted, store, observer);
+    written = result.written;
+    if (result.complete) return true;
+    if (result.stoppedAt) {
+        Fail(kNoAnswer, std::string(result.stoppedAt->key) + ": " + failure);
+        std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
+                     KeyList(written).c_str());
+    } else {
         Fail(kNoAnswer, "storing: " + failure);
         std::fprintf(stderr, "zn84ctl: written but not stored: %s\n", KeyList(written).c_str());
-        return false;
     }
-    return true;
+    return false;
 }
 
 // "key = value" as the command line splits it ("idling_speed_rpm", "=",
