@@ -1,6 +1,5 @@
 // monitor: "MON" at a steady interval, each sample decoded by the core's
 // record decoder and written as a table row or a CSV row.
-#include <time.h>
 
 #include <algorithm>
 #include <array>

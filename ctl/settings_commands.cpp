@@ -1,9 +1,6 @@
 // The commands that read and write the settings: info, read, backup, diff,
 // restore, write. The in-memory dialog carries the values; the core's READ
 // and writes do the talking.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
