@@ -18,6 +18,7 @@
 #include "settings/read_settings.h"
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
+#include "settings/utf8_text.h"
 
 namespace zn84::cli {
 namespace {
@@ -99,7 +100,7 @@ bool ReadUnit(MemoryDialog& dlg) {
         Fail(kNoAnswer, !timedOut
                             ? where
                             : where + ": RES TO: no answer within 1 s on " +
-                                  EscapedText(CommPortDevice()) +
+                                  PrintableText(CommPortName()) +
                                   "; check that the controller is powered, the cable, and that "
                                   "this is its adapter "
                                   "(zn84ctl ports --probe shows which port holds which unit)");
@@ -161,7 +162,7 @@ std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& proble
     std::string id = dlg.Text(kIdentificationId);
     while (!id.empty() && id.back() == ' ') id.pop_back();
     const std::vector<std::string> header = {
-        "zn84ctl backup of the unit on " + EscapedText(CommPortDevice()),
+        "zn84ctl backup of the unit on " + PrintableText(CommPortName()),
         "identification: " + EscapedText(id),
         "serial: " + UnitSerial(dlg),
         "time: " + Timestamp(),

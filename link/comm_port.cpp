@@ -13,6 +13,7 @@ std::string PortNameFromBoxText(const std::string& boxText) {
 namespace {
 
 std::string s_device;
+std::string s_name;
 bool s_gone = false;
 
 PortGoneHandler& GoneHandler() {
@@ -22,8 +23,12 @@ PortGoneHandler& GoneHandler() {
 
 OpenFailure FailureAt(OpenStage stage) {
     const int error = platform::LastPortError();
-    return {stage, s_device, error, platform::ClassifyPortError(error),
-            error != 0 ? platform::PortErrorText(error) : std::string()};
+    return {stage,
+            s_device,
+            error,
+            platform::ClassifyPortError(error),
+            error != 0 ? platform::PortErrorText(error) : std::string(),
+            s_name};
 }
 
 // The failure is told first and the handle is released after the user has
@@ -40,7 +45,9 @@ OpenResult FailOpen(OpenStage stage, const OpenFailureTeller& tell) {
 
 OpenResult OpenCommPort(const std::string& boxText, const OpenFailureTeller& tell) {
     CloseCommPort();
-    s_device = platform::DeviceNameForPort(PortNameFromBoxText(boxText));
+    const std::string name = PortNameFromBoxText(boxText);
+    s_device = platform::DeviceNameForPort(name);
+    s_name = name.empty() ? std::string() : platform::ShownPortName(name);
     g_hComm = platform::OpenDevice(s_device);
     if (g_hComm == platform::kInvalidPort) return FailOpen(OpenStage::kOpen, tell);
 
@@ -63,6 +70,7 @@ void CloseCommPort() {
 }
 
 const std::string& CommPortDevice() { return s_device; }
+const std::string& CommPortName() { return s_name; }
 
 PortGoneHandler SetPortGoneHandler(PortGoneHandler handler) {
     PortGoneHandler previous = std::move(GoneHandler());

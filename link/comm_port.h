@@ -31,6 +31,7 @@ struct OpenFailure {
     int error = 0;       // errno, or the Win32 error code; 0 when none was given
     platform::PortFault fault = platform::PortFault::kOther;
     std::string systemText;  // the operating system's wording of `error`; may be empty
+    std::string port;        // the port as messages name it (platform::ShownPortName)
 };
 
 // True when the port opened; otherwise `failure` says what failed.
@@ -55,6 +56,9 @@ void CloseCommPort();
 
 // The device path of the open port (or of the last one opened).
 const std::string& CommPortDevice();
+// The open port (or the last one opened) as messages and files name it:
+// "COM6" on Windows, where its device path is "\\.\COM6".
+const std::string& CommPortName();
 
 // When the device goes away during an exchange, the link closes the port
 // itself and calls this handler, so the front end can show that no port is

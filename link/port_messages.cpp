@@ -15,7 +15,7 @@ std::string OpenFailureLines(std::string_view shortMessage, const OpenFailure& f
                              std::string_view reason) {
     std::string text(shortMessage);
     text += '\n';
-    text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
+    text += failure.port.empty() ? std::string("(no port name given)") : failure.port;
     if (!failure.systemText.empty()) {
         text += ": ";
         text += failure.systemText;
