@@ -10,6 +10,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "ctl/system_words.h"
 #include "platform/process_signals.h"
 #include "zn84/version.h"
 
@@ -20,9 +21,7 @@ constexpr const char* kExitStatuses =
     "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
     "controller did not answer or answered wrongly; 5 the unit does not hold\n"
     "what was written (restore, write); 6 a local file could not be read or\n"
-    "written (the file that was there is left as it was).\n"
-    "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
-    "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
+    "written (the file that was there is left as it was).\n";
 
 }  // namespace
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.",
                  "zn84ctl"};
     app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
-    app.footer(kExitStatuses);
+    app.footer(std::string(kExitStatuses) + zn84::cli::kSystemWords.portNames);
     app.require_subcommand(1);
 
     // --port and --quiet are taken before the command as well as after it.
@@ -60,7 +59,9 @@ int main(int argc, char** argv) {
         "--probe", probe,
         "ask every port at once which unit is on it: model, firmware and serial number, or "
         "\"no answer\". Sends only the read-only identification commands (mr, vr, opidsnread1)");
-    ports->add_option("--only", only, "look at these ports only (e.g. a simulator's /dev/pts/N)");
+    ports->add_option(
+        "--only", only,
+        std::string("look at these ports only (e.g. ") + zn84::cli::kSystemWords.portExample + ")");
 
     auto* info = withPort(app.add_subcommand(
         "info", "identification, firmware, serial number, interface and the four totals"));
@@ -98,8 +99,9 @@ int main(int argc, char** argv) {
     restore->add_flag("--yes,-y", yes, "do not ask before writing");
     bool noBackup = false;
     restore->add_flag("--no-backup", noBackup,
-                      "do not save the unit's current settings first (by default they go to "
-                      "~/.local/state/zn84ctl/SERIAL-TIME.toml)");
+                      std::string("do not save the unit's current settings first (by default "
+                                  "they go to ") +
+                          zn84::cli::kSystemWords.automaticBackup + ")");
 
     std::vector<std::string> assignments;
     bool store = false;

@@ -3,6 +3,7 @@
 // --all: a backup of every unit found, all at once.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
                 (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
             if (!plain) c = '_';
         }
-        const std::string file = folder + "/" + serial + "-" + stamp + ".toml";
+        const std::string file = folder +
+                                 static_cast<char>(std::filesystem::path::preferred_separator) +
+                                 serial + "-" + stamp + ".toml";
         // The link serves one port per process: each unit gets a zn84ctl
         // of its own.
         const std::intptr_t child =

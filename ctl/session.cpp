@@ -199,10 +199,14 @@ std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before
     for (char& c : serial) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
-    std::string path = folder + "/" + serial + "-" + stamp + ".toml";
+    // The system's own separator: the path is shown to the user.
+    const std::string base = folder +
+                             static_cast<char>(std::filesystem::path::preferred_separator) +
+                             serial + "-" + stamp;
+    std::string path = base + ".toml";
     std::string error = platform::WriteFileAtomically(path, text, platform::Replace::kNever);
     for (int n = 2; !error.empty() && platform::FileExists(path) && n < 100; ++n) {
-        path = folder + "/" + serial + "-" + stamp + "-" + std::to_string(n) + ".toml";
+        path = base + "-" + std::to_string(n) + ".toml";
         error = platform::WriteFileAtomically(path, text, platform::Replace::kNever);
     }
     if (!error.empty()) {

@@ -17,11 +17,8 @@ class OpenPort {
     explicit OpenPort(const std::string& name) {
         handle_ = platform::OpenDevice(platform::DeviceNameForPort(name));
         if (handle_ == platform::kInvalidPort) {
-#ifdef _WIN32
-            error_ = "cannot open (system error " + std::to_string(platform::LastPortError()) + ")";
-#else
-            error_ = "cannot open: " + std::string(std::strerror(platform::LastPortError()));
-#endif
+            // The system's own words for why, as the open failures give them.
+            error_ = "cannot open: " + platform::PortErrorText(platform::LastPortError());
             return;
         }
         platform::LineSettings settings{};
