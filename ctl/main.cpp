@@ -170,6 +170,16 @@ int main(int argc, char** argv) {
         ->add_flag("--append", monitorOptions.append,
                    "add rows to an existing FILE (no second header)")
         ->needs(csv);
+    auto* bom =
+        monitor
+            ->add_flag("--bom", monitorOptions.bom,
+                       "begin the CSV with a UTF-8 byte order mark, so that spreadsheet programs "
+                       "show the degree sign of its units right (the default for a FILE on "
+                       "Windows; --append adds none to a file's middle)")
+            ->needs(csv);
+    monitor->add_flag("--no-bom", monitorOptions.noBom, "no byte order mark, on Windows either")
+        ->needs(csv)
+        ->excludes(bom);
 
     try {
         app.parse(argc, argv);

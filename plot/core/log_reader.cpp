@@ -15,6 +15,7 @@
 
 #include "monitor/data_log.h"
 #include "monitor/monitor_record.h"
+#include "settings/utf8_text.h"
 
 namespace zn84::plot {
 
@@ -289,6 +290,9 @@ bool LogFileParser::Line(std::string_view line, LogSeries& out) {
 }
 
 bool LogFileParser::Header(std::string_view line) {
+    // zn84ctl.exe's CSV, and a log saved again by a Windows spreadsheet
+    // program, begin with a UTF-8 byte order mark.
+    line = WithoutUtf8Bom(line);
     // Compared with the writer's own header, byte for byte: a change to it
     // shows up here and in the tests rather than as wrongly labelled plots.
     const std::string_view dataLog = kLogHeader;
