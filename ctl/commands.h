@@ -43,6 +43,8 @@ struct MonitorOptions {
     std::string csv;          // file, "-" for standard output, empty for a table
     bool force = false;       // replace an existing file (when monitoring ends)
     bool append = false;      // add rows to an existing file
+    bool bom = false;         // start the CSV with a UTF-8 byte order mark
+    bool noBom = false;       // never start it with one
 };
 int MonitorCommand(const std::string& port, const MonitorOptions& options);
 

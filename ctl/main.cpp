@@ -10,6 +10,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "ctl/system_words.h"
 #include "platform/process_signals.h"
 #include "zn84/version.h"
 
@@ -22,9 +23,7 @@ constexpr const char* kExitStatuses =
     "what was written (restore, write); 6 a local file could not be read or\n"
     "written (the file that was there is left as it was); 7 saved, but these\n"
     "values cannot be restored (backup: the file keeps values restore cannot\n"
-    "send, named on standard error).\n"
-    "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
-    "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
+    "send, named on standard error).\n";
 
 }  // namespace
 
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
     CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.",
                  "zn84ctl"};
     app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
-    app.footer(kExitStatuses);
+    app.footer(std::string(kExitStatuses) + zn84::cli::kSystemWords.portNames);
     app.require_subcommand(1);
 
     // --port and --quiet are taken before the command as well as after it.
@@ -62,7 +61,9 @@ int main(int argc, char** argv) {
         "--probe", probe,
         "ask every port at once which unit is on it: model, firmware and serial number, or "
         "\"no answer\". Sends only the read-only identification commands (mr, vr, opidsnread1)");
-    ports->add_option("--only", only, "look at these ports only (e.g. a simulator's /dev/pts/N)");
+    ports->add_option(
+        "--only", only,
+        std::string("look at these ports only (e.g. ") + zn84::cli::kSystemWords.portExample + ")");
 
     auto* info = withPort(app.add_subcommand(
         "info", "identification, firmware, serial number, interface and the four totals"));
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
     restore->add_flag("--yes,-y", yes, "do not ask before writing");
     bool noBackup = false;
     restore->add_flag("--no-backup", noBackup,
-                      "do not save the unit's current settings first (by default they go to "
-                      "~/.local/state/zn84ctl/SERIAL-TIME.toml)");
+                      std::string("do not save the unit's current settings first (by default "
+                                  "they go to ") +
+                          zn84::cli::kSystemWords.automaticBackup + ")");
 
     std::vector<std::string> assignments;
     bool store = false;
@@ -177,6 +179,16 @@ int main(int argc, char** argv) {
         ->add_flag("--append", monitorOptions.append,
                    "add rows to an existing FILE (no second header)")
         ->needs(csv);
+    auto* bom =
+        monitor
+            ->add_flag("--bom", monitorOptions.bom,
+                       "begin the CSV with a UTF-8 byte order mark, so that spreadsheet programs "
+                       "show the degree sign of its units right (the default for a FILE on "
+                       "Windows; --append adds none to a file's middle)")
+            ->needs(csv);
+    monitor->add_flag("--no-bom", monitorOptions.noBom, "no byte order mark, on Windows either")
+        ->needs(csv)
+        ->excludes(bom);
 
     try {
         app.parse(argc, argv);

@@ -3,6 +3,7 @@
 // --all: a backup of every unit found, all at once.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 

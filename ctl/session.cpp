@@ -17,6 +17,7 @@
 #include "settings/read_settings.h"
 #include "settings/settings_file.h"
 #include "settings/unit_identity.h"
+#include "settings/utf8_text.h"
 
 namespace zn84::cli {
 namespace {
@@ -98,7 +99,7 @@ bool ReadUnit(MemoryDialog& dlg) {
         Fail(kNoAnswer, !timedOut
                             ? where
                             : where + ": RES TO: no answer within 1 s on " +
-                                  EscapedText(CommPortDevice()) +
+                                  PrintableText(CommPortName()) +
                                   "; check that the controller is powered, the cable, and that "
                                   "this is its adapter "
                                   "(zn84ctl ports --probe shows which port holds which unit)");
@@ -133,7 +134,7 @@ std::string UnitName(const MemoryDialog& dlg) {
 }
 
 UnitBackup BackupOfUnit(const MemoryDialog& dlg, const platform::LocalTime& time) {
-    return MakeUnitBackup(dlg, "zn84ctl", EscapedText(CommPortDevice()), time);
+    return MakeUnitBackup(dlg, "zn84ctl", PrintableText(CommPortName()), time);
 }
 
 void TellUnrestorable(const UnitBackup& backup, const std::string& file) {

@@ -16,6 +16,7 @@
 #include "monitor/data_log_reader.h"
 #include "monitor/monitor_record.h"
 #include "settings/plain_text.h"
+#include "settings/utf8_text.h"
 
 namespace zn84::plot {
 
@@ -209,6 +210,9 @@ bool LogFileParser::Line(std::string_view line, LogSeries& out) {
 }
 
 bool LogFileParser::Header(std::string_view line) {
+    // zn84ctl.exe's CSV, and a log saved again by a Windows spreadsheet
+    // program, begin with a UTF-8 byte order mark.
+    line = WithoutUtf8Bom(line);
     if (IsDataLogHeader(line)) {
         format_ = LogFormat::kDataLog;
         return true;
