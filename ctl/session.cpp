@@ -17,7 +17,7 @@
 #include "settings/read_settings.h"
 #include "settings/settings_file.h"
 #include "settings/unit_identity.h"
-#include "settings/utf8_text.h"
+#include "settings/plain_text.h"
 
 namespace zn84::cli {
 namespace {
