@@ -19,6 +19,7 @@
 #include "history/store_names.h"
 #include "history/unit_history.h"
 #include "platform/folders.h"
+#include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -138,5 +139,26 @@ int main(int argc, char** argv) {
     }
     Report("units listed (history)", list);
     Report("one unit's snapshots with changes", one);
+
+    // What recording adds to a READ in zn84ctl read: the unit against its
+    // newest snapshot, then one snapshot written (fsync and rename).
+    std::vector<double> added;
+    const std::string text = SettingsText(7);
+    for (int r = 0; r < 50; ++r) {
+        const auto began = Clock::now();
+        const auto newest = store.Newest("10000500");
+        const ParsedSettings parsed = ParseSettingsText(text, false);
+        const auto changed = ChangedKeys(newest->values, parsed.values);
+        history::SnapshotInfo info = history::NewSnapshotInfo(history::Event::kRead, "bench", "1");
+        info.serial = "10000500";
+        const history::Recorded recorded = store.Record(info, text);
+        added.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+        if (recorded.path.empty() || changed.size() > 16)
+            std::printf("%s\n", recorded.error.c_str());
+    }
+    std::sort(added.begin(), added.end());
+    std::printf("%-44s median %8.2f ms  (best %.2f, 90th %.2f, worst %.2f)\n",
+                "recording added to a READ", added[added.size() / 2], added.front(),
+                added[added.size() * 9 / 10], added.back());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "link/port_items.h"
 #include "link/port_probe.h"
@@ -91,8 +92,9 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
         const std::string file = folder + "/" + serial + "-" + stamp + ".toml";
         // The link serves one port per process: each unit gets a zn84ctl
         // of its own.
-        const std::intptr_t child =
-            platform::StartChild(self, {"backup", file, "--port", r.port, "--quiet"});
+        std::vector<std::string> args = {"backup", file, "--port", r.port, "--quiet"};
+        for (std::string& a : HistoryArguments()) args.push_back(std::move(a));
+        const std::intptr_t child = platform::StartChild(self, args);
         if (child < 0) {
             std::fprintf(stderr, "zn84ctl: %s: could not start a backup\n",
                          EscapedText(r.port).c_str());

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "ctl/history_record.h"
 #include "ctl/open_failure_text.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
@@ -126,8 +127,6 @@ void ClearProgress() {
     g_progressShown = false;
 }
 
-namespace {
-
 std::vector<std::string> IdentificationParts(const MemoryDialog& dlg) {
     std::string_view line = dlg.Text(kIdentificationId);
     std::vector<std::string> parts;
@@ -142,8 +141,6 @@ std::vector<std::string> IdentificationParts(const MemoryDialog& dlg) {
     }
     return parts;
 }
-
-}  // namespace
 
 std::string UnitName(const MemoryDialog& dlg) {
     std::string name;
@@ -175,8 +172,22 @@ std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& proble
     return problems.empty() ? text : std::string();
 }
 
-std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status) {
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, history::Event event,
+                                std::string_view before, int& status) {
     status = kOk;
+    // Into the history first, as the unit answered, even when a restore
+    // could not send it back: the record of what it held is kept either way.
+    std::string recorded;
+    if (HistoryOn()) {
+        const history::Recorded r = RecordUnit(dlg, event, "before");
+        if (r.path.empty()) {
+            status = kFileError;
+            Fail(kFileError, "the unit's current settings could not be saved first: " + r.error +
+                                 "; give --no-backup to go on without");
+            return {};
+        }
+        recorded = r.path;
+    }
     std::vector<std::string> problems;
     const std::string text = BackupText(dlg, problems);
     if (text.empty()) {
@@ -186,6 +197,11 @@ std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before
             kNoAnswer,
             "the unit's current settings cannot be saved first; give --no-backup to go on without");
         return {};
+    }
+    if (!recorded.empty()) {
+        std::fprintf(stderr, "zn84ctl: the settings before %.*s are saved in %s\n",
+                     static_cast<int>(before.size()), before.data(), recorded.c_str());
+        return recorded;
     }
     const std::string folder = platform::UserStateFolder("zn84ctl");
     std::error_code ec;

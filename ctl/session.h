@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/snapshot_info.h"
 #include "settings/memory_dialog.h"
 
 namespace zn84::cli {
@@ -56,6 +57,10 @@ void SetQuiet(bool quiet);
 void Progress(const std::string& text);
 void ClearProgress();
 
+// The parts of the identification line: model, firmware and serial number
+// when the unit gave all three.
+std::vector<std::string> IdentificationParts(const MemoryDialog& dlg);
+
 // The unit as its identification line names it: "ZN84E V107 00412783".
 std::string UnitName(const MemoryDialog& dlg);
 // The serial number from the identification line, or "unknown".
@@ -66,10 +71,13 @@ std::string UnitSerial(const MemoryDialog& dlg);
 // a restore could not use it.
 std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& problems);
 
-// Saves what `dlg` holds (a READ just made) as an automatic backup in the
-// user's state folder, named by serial number and time, and says where on
-// standard error. Empty, after a message, when it could not be saved;
-// `status` then says why (kNoAnswer: values no file can hold; kFileError).
-std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status);
+// Saves what `dlg` holds (a READ just made) before `event` changes it: a
+// snapshot in the unit's history (stage "before"), or with --no-history a
+// file in the user's state folder named by serial number and time. Says
+// where on standard error and returns the path. Empty, after a message,
+// when it could not be saved or a restore could not use it; `status` then
+// says why (kNoAnswer: values no file can hold; kFileError).
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, history::Event event,
+                                std::string_view before, int& status);
 
 }  // namespace zn84::cli

@@ -18,6 +18,7 @@
 
 #include "ctl/acknowledged.h"
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
@@ -204,6 +205,11 @@ int InfoCommand(const std::string& port) {
     };
     for (const auto& [name, id] : totals)
         std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());
+    if (HistoryOn()) {
+        const auto against = CompareWithNewest(dlg);
+        std::printf("history: %s\n",
+                    against ? DifferenceLine(*against).c_str() : "no snapshot of this unit yet");
+    }
     return kOk;
 }
 
@@ -211,6 +217,11 @@ int ReadCommand(const std::string& port, bool json) {
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
+    // Standard output is the settings (scripts keep it as a file): the
+    // history's word goes to standard error, and only when there is news.
+    if (const auto against = CompareWithNewest(dlg); against && !against->changed.empty())
+        std::fprintf(stderr, "zn84ctl: %s\n", DifferenceLine(*against).c_str());
+    RecordOrWarn(dlg, history::Event::kRead);
     const SettingValues values = ValuesFromDialog(dlg);
     if (json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -232,17 +243,41 @@ int BackupCommand(const std::string& port, const std::string& file, bool force) 
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
+    // The history keeps what the unit answered even when FILE cannot be
+    // written or restore could not use it; a backup is about files, so a
+    // snapshot that could not be kept fails the command too.
+    const history::Recorded recorded =
+        HistoryOn() ? RecordUnit(dlg, history::Event::kBackup) : history::Recorded{};
+    auto sayKept = [&] {
+        if (!recorded.path.empty())
+            std::fprintf(stderr, "zn84ctl: what the unit holds is kept in %s\n",
+                         recorded.path.c_str());
+    };
     std::vector<std::string> problems;
     const std::string text = BackupText(dlg, problems);
     if (text.empty()) {
         for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
-        return Fail(kNoAnswer, file + " was not written: restore could not use it");
+        Fail(kNoAnswer, file + " was not written: restore could not use it");
+        sayKept();
+        return kNoAnswer;
     }
     const std::string error = platform::WriteFileAtomically(
         file, text, force ? platform::Replace::kAlways : platform::Replace::kNever);
     if (!error.empty()) {
-        return Fail(kFileError,
-                    file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
+        Fail(kFileError,
+             file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
+        if (!recorded.error.empty())
+            std::fprintf(stderr, "zn84ctl: nor in the unit's history: %s\n",
+                         recorded.error.c_str());
+        sayKept();
+        // Kept nowhere: the settings read go to standard output rather
+        // than be lost.
+        if (recorded.path.empty()) std::fputs(text.c_str(), stdout);
+        return kFileError;
+    }
+    if (!recorded.error.empty()) {
+        return Fail(kFileError, file + " was written, but not the unit's history: " +
+                                    recorded.error + " (--no-history goes without)");
     }
     std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), file.c_str());
     return kOk;
@@ -261,8 +296,10 @@ int DiffCommand(const std::string& port, const std::string& file) {
     return keys.empty() ? kOk : kDifferent;
 }
 
-int RestoreCommand(const std::string& port, const std::string& file, bool noBackup) {
+int RestoreCommand(const std::string& port, const std::string& argument, bool noBackup) {
     int loadStatus = kOk;
+    const std::string file = SnapshotPathFor(argument, loadStatus);
+    if (file.empty()) return loadStatus;
     const auto fileValues = LoadSettingsFile(file, true, loadStatus);
     if (!fileValues) return loadStatus;
     if (const int status = Opened(port)) return status;
@@ -284,9 +321,11 @@ int RestoreCommand(const std::string& port, const std::string& file, bool noBack
     std::string undo;
     if (!noBackup) {
         int status = kOk;
-        const std::string saved = SaveAutomaticBackup(unitDlg, "this restore", status);
+        const std::string saved =
+            SaveAutomaticBackup(unitDlg, history::Event::kRestore, "this restore", status);
         if (saved.empty()) return status;
-        undo = "to put the earlier settings back: zn84ctl restore " + saved + " --port " + port;
+        undo = "to put the earlier settings back: zn84ctl restore " + UndoReference(saved) +
+               " --port " + port;
     }
     auto sayUndo = [&] {
         if (!undo.empty()) std::fprintf(stderr, "zn84ctl: %s\n", undo.c_str());
@@ -310,6 +349,7 @@ int RestoreCommand(const std::string& port, const std::string& file, bool noBack
         sayUndo();
         return kNoAnswer;
     }
+    RecordOrWarn(after, history::Event::kRestore, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(*fileValues, unit);
     for (const SettingKey* key : kept) {
@@ -354,6 +394,7 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
 
     MemoryDialog after;
     if (!ReadUnit(after)) return kNoAnswer;
+    RecordOrWarn(after, history::Event::kWrite, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {

@@ -124,6 +124,16 @@ std::string HistoryStore::Snapshots(std::string_view serial,
     return {};
 }
 
+std::optional<Snapshot> HistoryStore::Newest(std::string_view serial) const {
+    const std::string folder = UnitFolder(serial);
+    std::string error;
+    for (const std::string& name : SnapshotNames(folder, error)) {
+        Snapshot snapshot = LoadSnapshot(platform::JoinPath(folder, name));
+        if (snapshot.error.empty()) return snapshot;
+    }
+    return std::nullopt;
+}
+
 Snapshot LoadSnapshot(const std::string& path) {
     Snapshot snapshot;
     snapshot.path = path;

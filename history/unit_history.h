@@ -5,6 +5,7 @@
 // the folder. Several benches may share it (a network drive, a sync tool):
 // names never clash and a snapshot appears only whole.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ class HistoryStore {
     // since the one before it. Empty on success, else the reason (a unit
     // never recorded says so).
     std::string Snapshots(std::string_view serial, std::vector<Snapshot>& snapshots) const;
+
+    // The unit's newest snapshot that can be read, without reading the
+    // others; nothing when there is none.
+    std::optional<Snapshot> Newest(std::string_view serial) const;
 
   private:
     std::string root_;
