@@ -74,6 +74,7 @@ struct Run {
 
 template <typename Work>
 Run InChild(Work work) {
+    std::fflush(stdout);  // or the child's copy of the buffer is printed again
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     const pid_t child = ::fork();
@@ -137,6 +138,29 @@ int main(int argc, char** argv) {
             return found.size();
         }));
     }
+    // zn84ctl history as a user runs it: the whole process, output to
+    // /dev/null.
+    std::vector<Run> command;
+    for (int r = 0; r < repetitions; ++r) {
+        std::fflush(stdout);
+        const auto began = Clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            ::execl(ZN84CTL_PATH, ZN84CTL_PATH, "history", "--history", root.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        Run run;
+        run.ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+        run.maxRssKb = usage.ru_maxrss;
+        run.found = WIFEXITED(status) ? static_cast<std::size_t>(WEXITSTATUS(status)) : 255;
+        command.push_back(run);
+    }
+    Report("zn84ctl history (process; found = status)", command);
     Report("units listed (history)", list);
     Report("one unit's snapshots with changes", one);
 
