@@ -63,11 +63,12 @@ int ListSnapshots(const std::vector<history::Snapshot>& snapshots) {
             std::printf("%s  %s\n", EscapedText(s.name).c_str(), s.error.c_str());
             continue;
         }
-        std::string by = EscapedText(s.info.user) + "@" + EscapedText(s.info.host) + ", " +
-                         EscapedText(s.info.program) + " " + EscapedText(s.info.version);
+        std::string by = history::ShownText(s.info.user) + "@" + history::ShownText(s.info.host) +
+                         ", " + history::ShownText(s.info.program) + " " +
+                         history::ShownText(s.info.version);
         std::printf("%s  %-17s %s%s%s\n    %s\n", history::LocalTimeText(s.info.time).c_str(),
                     What(s).c_str(), by.c_str(), s.info.note.empty() ? "" : ": ",
-                    EscapedText(s.info.note).c_str(), Changes(s).c_str());
+                    history::ShownText(s.info.note).c_str(), Changes(s).c_str());
     }
     return kOk;
 }

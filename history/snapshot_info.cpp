@@ -81,9 +81,11 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     return n;
 }
 
+}  // namespace
+
 // A value on one comment line: a note typed with a newline in it must not
 // start a line of settings.
-std::string Escaped(std::string_view bytes) {
+std::string ShownText(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -100,6 +102,8 @@ std::string Escaped(std::string_view bytes) {
     }
     return out;
 }
+
+namespace {
 
 std::string Unescaped(std::string_view text) {
     auto hex = [](char c) {
@@ -224,7 +228,7 @@ std::string InfoHeader(const SnapshotInfo& info) {
     text += '\n';
     auto line = [&](std::string_view key, std::string_view value, bool always = true) {
         if (!always && value.empty()) return;
-        text.append("# ").append(key).append(": ").append(Escaped(value)).append("\n");
+        text.append("# ").append(key).append(": ").append(ShownText(value)).append("\n");
     };
     line("event", EventName(info.event));
     line("stage", info.stage, false);

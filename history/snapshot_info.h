@@ -50,6 +50,10 @@ struct SnapshotInfo {
 // identity and a note are the caller's to add.
 SnapshotInfo NewSnapshotInfo(Event event, std::string program, std::string version);
 
+// Bytes as a header line keeps them, fit for a terminal too: UTF-8 as it
+// is; control bytes, the backslash and bytes that are not UTF-8 as \xNN.
+std::string ShownText(std::string_view bytes);
+
 // The comment lines that start a snapshot file, ending with an empty line.
 // Every value is kept on its line: control bytes, the backslash and bytes
 // that are not UTF-8 are written as \xNN.

@@ -263,13 +263,22 @@ TEST_F(HistoryStoreTest, AFolderThatCannotBeWrittenFailsWithAReasonAndLeavesNoth
     EXPECT_NE(blocked.Record(Info("1", Event::kRead, At(0)), kFactory).error, "");
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"file"});
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    // A unit folder the writer may not write into. Root writes anywhere, so
+    // then the writer is the user "nobody", in a child.
     ASSERT_EQ(store_.Record(Info("00412783", Event::kRead, At(0)), kFactory).error, "");
+    ::chmod(dir_.Path().c_str(), 0755);
     ::chmod(store_.UnitFolder("00412783").c_str(), 0555);
-    const Recorded recorded = store_.Record(Info("00412783", Event::kRead, At(1)), kFactory);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const Recorded r = store_.Record(Info("00412783", Event::kRead, At(1)), kFactory);
+        ::_exit(r.path.empty() && r.error.find("ermission denied") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
     ::chmod(store_.UnitFolder("00412783").c_str(), 0755);
-    EXPECT_EQ(recorded.path, "");
-    EXPECT_NE(recorded.error.find("ermission denied"), std::string::npos) << recorded.error;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(UnitFiles("00412783").size(), 1u);
 }
 
