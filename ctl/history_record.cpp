@@ -78,7 +78,10 @@ std::optional<AgainstNewest> CompareWithNewest(const MemoryDialog& dlg) {
     if (!HistoryOn()) return std::nullopt;
     const auto parts = IdentificationParts(dlg);
     const std::string serial = parts.size() == 3 ? parts[2] : std::string();
-    auto newest = HistoryInUse().Newest(history::ReadableSerial(serial) ? serial : "");
+    // Units without a serial number share one folder: its newest snapshot
+    // may be another unit's, so there is nothing to compare with.
+    if (!history::ReadableSerial(serial)) return std::nullopt;
+    auto newest = HistoryInUse().Newest(serial);
     if (!newest) return std::nullopt;
     AgainstNewest against;
     against.changed = ChangedKeys(newest->values, ValuesFromDialog(dlg));
@@ -98,7 +101,11 @@ std::string DifferenceLine(const AgainstNewest& against) {
 std::string SnapshotPathFor(const std::string& argument, int& status) {
     status = kOk;
     const auto at = argument.rfind('@');
-    if (at == std::string::npos || platform::FileExists(argument)) return argument;
+    // A path is a path, even one with "@" in it.
+    if (at == std::string::npos || platform::FileExists(argument) ||
+        argument.find_first_of("/\\") < at) {
+        return argument;
+    }
     const std::string serial = argument.substr(0, at);
     const std::string time = argument.substr(at + 1);
     std::vector<history::Snapshot> snapshots;

@@ -31,7 +31,7 @@ history::Recorded RecordUnit(const MemoryDialog& dlg, history::Event event,
 void RecordOrWarn(const MemoryDialog& dlg, history::Event event, std::string_view stage = {});
 
 // The unit in `dlg` against its own newest snapshot. Nothing when the unit
-// has none (or history is off).
+// has none, gave no serial number that can be read, or history is off.
 struct AgainstNewest {
     history::Snapshot newest;
     std::vector<const SettingKey*> changed;

@@ -141,6 +141,11 @@ TEST_F(CtlOnModel, AUnitWithoutASerialNumberIsKeptApart) {
     const CtlResult list = test::RunCtl({"history", "no-serial"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_TRUE(Contains(list.out, "first snapshot")) << list.out;
+    // Another unit without one may have left that snapshot: nothing to
+    // compare with.
+    controller_.Script("isr", "3100");
+    EXPECT_EQ(Ctl({"read"}).err, "");
+    EXPECT_EQ(Ctl({"diff", "--last"}).status, 2);
 }
 
 TEST_F(CtlOnModel, AFailureToRecordFailsOnlyTheBackup) {
