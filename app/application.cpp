@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/qt_dialog_view.h"
@@ -33,19 +35,14 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::_Exit(1);
 }
 
-// Whatever Qt left of the command line that is neither the program nor our
-// --port: an argument nobody takes, most likely a typing slip.
-QString UnknownArgument(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--port")) {
-            ++i;
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--port="))) continue;
-        return arg;
-    }
-    return {};
+// Whatever Qt left of the command line that the dialog's parser does not
+// take: an argument nobody takes, most likely a typing slip.
+std::string UnknownArgument(const QStringList& arguments) {
+    std::vector<std::string> kept;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        kept.push_back(arguments[i].toLocal8Bit().toStdString());
+    const std::vector<std::string_view> args(kept.begin(), kept.end());
+    return ParseStartOptions(args).unknown;
 }
 
 }  // namespace
@@ -77,9 +74,9 @@ int CZN62App::InitInstance(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(g_qtHandler);
 
-    if (const QString unknown = UnknownArgument(QApplication::arguments()); !unknown.isEmpty()) {
+    if (const std::string unknown = UnknownArgument(QApplication::arguments()); !unknown.empty()) {
         std::fprintf(stderr, "zn84-duze: unknown argument \"%s\" (see zn84-duze --help)\n",
-                     qPrintable(unknown));
+                     unknown.c_str());
         return 2;
     }
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "monitor/data_log.h"
-#include "zn84/version.h"
 
 namespace zn84 {
 namespace {
@@ -17,36 +17,9 @@ bool IsSet(const char* variable) {
 }  // namespace
 
 StartOptions ParseCommandLine(int argc, const char* const* argv) {
-    StartOptions options;
-    constexpr std::string_view kPortEq = "--port=";
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.action = StartOptions::Action::kHelp;
-            return options;
-        }
-        if (arg == "--version") {
-            options.action = StartOptions::Action::kVersion;
-            return options;
-        }
-        std::string_view port;
-        if (arg == "--port") {
-            if (i + 1 < argc) port = argv[++i];
-        } else if (arg.starts_with(kPortEq)) {
-            port = arg.substr(kPortEq.size());
-        } else {
-            continue;
-        }
-        if (port.empty()) {
-            // Remember the error but keep looking: --help later on still wins.
-            options.action = StartOptions::Action::kUsageError;
-            options.error = "--port needs a port name, e.g. --port /dev/ttyUSB0";
-            continue;
-        }
-        options.hasPort = true;
-        options.port = std::string(port);
-    }
-    return options;
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ParseStartOptions(args);
 }
 
 std::string UsageText() {
@@ -69,11 +42,6 @@ std::string UsageText() {
                 ? "This build writes the CSV data log beside the executable.\n"
                 : "This build writes no data log (built with -DZN84_DATA_LOG=ON, it does).\n";
     return text;
-}
-
-std::string VersionText() {
-    return g_cLogSwitch == '1' ? ZN84_PRODUCT_AND_VERSION " (with data log)\n"
-                               : ZN84_PRODUCT_AND_VERSION "\n";
 }
 
 std::string NoDisplayText(std::string_view program) {

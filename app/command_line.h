@@ -5,26 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/start_options.h"
+
 namespace zn84 {
 
-struct StartOptions {
-    enum class Action { kRun, kHelp, kVersion, kUsageError };
-    Action action = Action::kRun;
-    bool hasPort = false;
-    std::string port;   // as given (local 8-bit bytes), for the port box
-    std::string error;  // for kUsageError: what was wrong, one line
-};
-
-// Reads --port NAME (or --port=NAME), --help and --version. --help and
-// --version answer at once, whatever else the line holds. Arguments it does
-// not know stay for Qt, which judges them once it runs.
+// Reads --port NAME (or --port=NAME), --help and --version with the
+// dialog's one parser. Arguments it does not know stay for Qt, which judges
+// them once it runs.
 StartOptions ParseCommandLine(int argc, const char* const* argv);
 
 // The text --help prints, ending in a newline.
 std::string UsageText();
-
-// The one line --version prints, newline included.
-std::string VersionText();
 
 // The one line printed when there is no display to show the dialog on;
 // `program` is the command as it was typed, so the hint can be pasted.

@@ -229,35 +229,20 @@ int CaptionChrome(ControlKind kind, const QStyle& style, const DialogBaseUnits& 
             return style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
                    style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
         case ControlKind::kGroupBox:
-            return 2 * units.char_width;  // the title's indent and a little air
+            return GroupBoxTitleChrome(units.char_width);
         default:
             return 0;
     }
 }
 
-bool CaptionsFit(const DialogTemplate& tpl, const QFontMetrics& metrics, const QStyle& style,
-                 const DialogBaseUnits& units) {
-    return std::all_of(tpl.controls.begin(), tpl.controls.end(), [&](const ControlTemplate& c) {
-        if (c.caption.empty()) return true;
-        const int needed =
-            metrics.horizontalAdvance(ToQString(c.caption)) + CaptionChrome(c.kind, style, units);
-        return needed <= MapDialogRect(units, c.x, c.y, c.width, c.height).width();
-    });
-}
-
-// The template was laid out for a Windows font. Measured on the local font,
-// dialog units keep the proportions, and with the fonts tried so far every
-// caption fits as it is. Should a font's letters run wider than its average
-// suggests, or a style draw larger indicators, the horizontal unit grows a
-// pixel at a time until every caption fits: a somewhat wider dialog beats a
-// clipped caption. Bounded, so a broken font cannot blow the dialog up.
+// The caption-fit rule with this toolkit's measure of each caption.
 DialogBaseUnits FitCaptions(const DialogTemplate& tpl, const QFont& font, const QStyle& style,
                             DialogBaseUnits units) {
     const QFontMetrics metrics(font);
-    const int limit = units.char_width * 3 / 2;
-    while (units.char_width < limit && !CaptionsFit(tpl, metrics, style, units)) {
-        ++units.char_width;
-    }
+    units.char_width = FittingCharWidth(tpl, units.char_width, [&](const ControlTemplate& c) {
+        return metrics.horizontalAdvance(ToQString(c.caption)) +
+               CaptionChrome(c.kind, style, units);
+    });
     return units;
 }
 
@@ -278,19 +263,15 @@ QFont DialogFont(const DialogTemplate& tpl) {
 
 DialogBaseUnits MeasureBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int extent = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    // (extent / 26 + 1) / 2 is Windows' own rounding of extent / 52.
-    return DialogBaseUnits{(extent / 26 + 1) / 2, metrics.height()};
+    const int extent = metrics.horizontalAdvance(ToQString(kAverageWidthSample));
+    return DialogBaseUnits{AverageCharWidth(extent), metrics.height()};
 }
 
 QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int width, int height) {
-    // Windows' MulDiv: a * b / c rounded to the nearest integer.
-    auto mul_div = [](int a, int b, int c) { return (a * b + c / 2) / c; };
-    const int left = mul_div(x, units.char_width, 4);
-    const int top = mul_div(y, units.char_height, 8);
-    const int right = mul_div(x + width, units.char_width, 4);
-    const int bottom = mul_div(y + height, units.char_height, 8);
+    const int left = DialogXToPixels(x, units.char_width);
+    const int top = DialogYToPixels(y, units.char_height);
+    const int right = DialogXToPixels(x + width, units.char_width);
+    const int bottom = DialogYToPixels(y + height, units.char_height);
     return QRect(left, top, right - left, bottom - top);
 }
 

@@ -12,15 +12,9 @@
 #include <map>
 
 #include "res/dialog_template.h"
+#include "res/dialog_units.h"
 
 namespace zn84 {
-
-// The pixel size behind dialog units: a horizontal unit is char_width / 4
-// pixels, a vertical unit char_height / 8.
-struct DialogBaseUnits {
-    int char_width;   // average character width of the dialog font, pixels
-    int char_height;  // character height (ascent + descent) of the dialog font, pixels
-};
 
 // The template's font for this system: the desktop's general user-interface
 // font at the template's point size. The template's face ("MS Shell Dlg") is
@@ -84,8 +78,9 @@ class DialogControls {
 // identifier get an empty object name and are not in the result.
 //
 // Units are MeasureBaseUnits(DialogFont(tpl)), except that the horizontal unit
-// grows (by up to half) if some caption would otherwise be clipped with the
-// local font and style. Window flags are left to the caller.
+// grows by the caption-fit rule (res/dialog_units.h) if some caption would
+// otherwise be clipped with the local font and style. Window flags are left
+// to the caller.
 DialogControls BuildDialog(QWidget& dialog, const DialogTemplate& tpl = MainDialogTemplate());
 
 }  // namespace zn84

@@ -25,10 +25,15 @@
 namespace zn84 {
 namespace {
 
-// Where the last port that opened is kept, per user:
-// ~/.config/zn84/zn84-duze.conf on Linux.
-QSettings PortMemory() { return QSettings(QStringLiteral("zn84"), QStringLiteral("zn84-duze")); }
-const QString kPortKey = QStringLiteral("port");
+QString FromNames(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Where the last port that opened is kept, per user.
+QSettings PortMemory() {
+    return QSettings(FromNames(kPortMemory.organization), FromNames(kPortMemory.application));
+}
+const QString kPortKey = FromNames(kPortMemory.value);
 
 // The list is as wide as its longest item, so a port's note can be read
 // whole; the box itself keeps its template size.

@@ -18,20 +18,44 @@
 namespace zn84::cli {
 namespace {
 
-// The ports to look at: those given, or every one present.
-std::vector<platform::PresentPort> PortsToList(const std::vector<std::string>& only) {
-    const auto present = PortsInOrder(platform::PresentSerialPorts());
-    if (only.empty()) return present;
+// What to check when the system lists no serial port at all.
+#ifdef _WIN32
+constexpr const char* kNoPortFound =
+    "no serial port found: check that the adapter is plugged in and that its driver is "
+    "installed (Device Manager, under \"Ports (COM & LPT)\")";
+#else
+constexpr const char* kNoPortFound =
+    "no serial port found: check that the adapter is plugged in, that dmesg shows it arrive "
+    "(ttyUSB or ttyACM) and that you are in the dialout group";
+#endif
+
+struct PortsToLookAt {
     std::vector<platform::PresentPort> ports;
+    int status = kOk;  // kNoPort when no port, or a port given, was found (said on stderr)
+};
+
+// The ports to look at: those given that exist, or every one present.
+PortsToLookAt PortsToList(const std::vector<std::string>& only) {
+    PortsToLookAt look;
+    const auto present = PortsInOrder(platform::PresentSerialPorts());
+    if (only.empty()) {
+        look.ports = present;
+        if (present.empty()) look.status = Fail(kNoPort, kNoPortFound);
+        return look;
+    }
     for (const std::string& name : only) {
         const auto it =
             std::find_if(present.begin(), present.end(),
                          [&](const platform::PresentPort& p) { return p.device == name; });
+        if (it == present.end() && !platform::PortNameExists(name)) {
+            look.status = Fail(kNoPort, EscapedText(name) + ": no such port on this machine");
+            continue;
+        }
         platform::PresentPort port = it != present.end() ? *it : platform::PresentPort{};
         port.device = name;
-        ports.push_back(port);
+        look.ports.push_back(port);
     }
-    return ports;
+    return look;
 }
 
 std::vector<ProbeResult> Probe(const std::vector<platform::PresentPort>& ports) {
@@ -43,13 +67,14 @@ std::vector<ProbeResult> Probe(const std::vector<platform::PresentPort>& ports) 
 }  // namespace
 
 int PortsCommand(bool probe, const std::vector<std::string>& only) {
-    const auto ports = PortsToList(only);
+    const PortsToLookAt look = PortsToList(only);
+    const auto& ports = look.ports;
     if (!probe) {
         for (const platform::PresentPort& port : ports) {
             std::printf("%s\t%s\t%s\n", EscapedText(port.device).c_str(),
                         EscapedText(PortNote(port)).c_str(), EscapedText(port.stableName).c_str());
         }
-        return kOk;
+        return look.status;
     }
     const auto results = Probe(ports);
     for (std::size_t i = 0; i < ports.size(); ++i) {
@@ -60,12 +85,13 @@ int PortsCommand(bool probe, const std::vector<std::string>& only) {
         std::printf("%s\t%s\t%s\n", EscapedText(ports[i].device).c_str(),
                     EscapedText(PortNote(ports[i])).c_str(), unit.c_str());
     }
-    return kOk;
+    return look.status;
 }
 
 int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only) {
-    const auto ports = PortsToList(only);
-    const auto results = Probe(ports);
+    const PortsToLookAt look = PortsToList(only);
+    if (look.ports.empty()) return look.status;
+    const auto results = Probe(look.ports);
     const std::string self = platform::ExecutablePath();
     // Serial number and time, so that a second run never meets a file of
     // the first: "00412783-20261213-044102.toml".
@@ -104,6 +130,7 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
         running.push_back({child, r.port});
     }
     for (const Running& r : running) worst = std::max(worst, platform::WaitForChild(r.child));
+    worst = std::max(worst, look.status);
     if (running.empty())
         return Fail(kNoAnswer, "no unit answered on any port (zn84ctl ports --probe)");
     return worst;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ctl/history_record.h"
-#include "ctl/open_failure_text.h"
+#include "ctl/open_failure_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"

@@ -5,9 +5,11 @@
 #include <iterator>
 #include <utility>
 
-#include "dialog/open_failure_text.h"
+#include "dialog/open_failure_advice.h"
+#include "dialog/reply_timeout_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
+#include "link/port_messages.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
 
@@ -106,11 +108,16 @@ CZN62Dlg::CZN62Dlg(DialogAccess& dlg, MonitorTimer& timer, DialogHost& host)
     : m_dlg(dlg), m_timer(timer), m_host(host), m_alive(std::make_shared<DialogHost*>(&host)) {
     // The link and the settings code speak through the application message
     // box; while this dialog lives, its host shows them. Afterwards the
-    // defaults answer (standard error; Cancel).
+    // defaults answer (standard error; Cancel). A reply time-out says here
+    // what it means and what to check.
     std::weak_ptr<DialogHost*> alive = m_alive;
-    SetAppMessageHandler([alive](std::string_view text) {
+    SetAppMessageHandler([this, alive](std::string_view text) {
         if (auto shown = alive.lock()) {
-            (*shown)->ShowMessage(text);
+            if (text == kReplyTimeoutMessage) {
+                (*shown)->ShowMessage(ReplyTimeoutText(m_openPort, CommPortDevice()));
+            } else {
+                (*shown)->ShowMessage(text);
+            }
         } else {
             std::fprintf(stderr, "zn84: %.*s\n", static_cast<int>(text.size()), text.data());
         }
@@ -202,6 +209,7 @@ void CZN62Dlg::OnBnClickedOpen() {
     m_dlg.SetControlChecked(idc::kCurrent1, true);
     m_dlg.SetControlChecked(idc::kCurrent2, true);
     for (int id : kPortButtons) m_dlg.EnableControl(id, true);
+    m_openPort = PortNameFromBoxText(boxText);
     // Tomorrow's start shows the port that worked today.
     m_host.SaveRememberedPort(boxText);
 }

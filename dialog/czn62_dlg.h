@@ -107,6 +107,7 @@ class CZN62Dlg {
     // installs fall back to the defaults once it has gone.
     std::shared_ptr<DialogHost*> m_alive;
     std::vector<std::string> m_portItems;  // the port box's list as last set
+    std::string m_openPort;                // the port's name as the box gave it at Open
 };
 
 }  // namespace zn84

@@ -20,6 +20,17 @@
 
 namespace zn84 {
 
+// Where every host keeps the remembered port, per user: Qt's settings of
+// this organisation and application (~/.config/zn84/zn84-duze.conf) and,
+// on Windows, the registry key Qt's settings would use there
+// (HKEY_CURRENT_USER\Software\zn84\zn84-duze), the port under `value`.
+struct PortMemoryNames {
+    std::string_view organization;
+    std::string_view application;
+    std::string_view value;
+};
+inline constexpr PortMemoryNames kPortMemory{"zn84", "zn84-duze", "port"};
+
 class DialogHost {
   public:
     virtual ~DialogHost() = default;
@@ -53,8 +64,9 @@ class DialogHost {
     virtual std::vector<std::string> PresentPortItems();
 
     // The port box's text of the last successful Open, kept per user
-    // between runs (QSettings on Linux, the registry on Windows); empty when
-    // nothing is kept. A host that keeps nothing leaves both as they are.
+    // between runs (QSettings on Linux, the registry on Windows, both named
+    // by kPortMemory below); empty when nothing is kept. A host that keeps
+    // nothing leaves both as they are.
     virtual std::string LoadRememberedPort() { return {}; }
     virtual void SaveRememberedPort(const std::string& /*boxText*/) {}
 };

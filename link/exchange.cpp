@@ -131,7 +131,7 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& bad
             AppMessageBox(message);
         } else {
             s_drainBeforeNextCommand = true;
-            AppMessageBox("RES TO");
+            AppMessageBox(kReplyTimeoutMessage);
         }
         return -1;
     };

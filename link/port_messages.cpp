@@ -1,9 +1,25 @@
 #include "link/port_messages.h"
 
 namespace zn84 {
+namespace {
+
+std::string_view OpenFailureHeadline(OpenStage stage) {
+    switch (stage) {
+        case OpenStage::kOpen:
+            return "Open Err1";
+        case OpenStage::kLineSettings:
+            return "Open Err2";
+        case OpenStage::kSetLine:
+            return "Open Err3";
+    }
+    return "Open Err1";
+}
+
+}  // namespace
 
 std::string PortGoneMessage(std::string_view device) {
-    std::string text = "RES TO\nThe port ";
+    std::string text(kReplyTimeoutMessage);
+    text += "\nThe port ";
     text += device;
     text +=
         " has gone (adapter unplugged or cable pulled), so it has been closed. Plug the "
@@ -11,9 +27,16 @@ std::string PortGoneMessage(std::string_view device) {
     return text;
 }
 
-std::string OpenFailureLines(std::string_view shortMessage, const OpenFailure& failure,
-                             std::string_view reason) {
-    std::string text(shortMessage);
+platform::PortFault ExplainedFault(const OpenFailure& failure) {
+    using platform::PortFault;
+    if (failure.stage != OpenStage::kLineSettings) return failure.fault;
+    return failure.fault == PortFault::kNoDevice || failure.fault == PortFault::kInUse
+               ? failure.fault
+               : PortFault::kNotSerial;
+}
+
+std::string OpenFailureLines(const OpenFailure& failure, std::string_view advice) {
+    std::string text(OpenFailureHeadline(failure.stage));
     text += '\n';
     text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
     if (!failure.systemText.empty()) {
@@ -21,7 +44,7 @@ std::string OpenFailureLines(std::string_view shortMessage, const OpenFailure& f
         text += failure.systemText;
     }
     text += '\n';
-    text += reason;
+    text += advice;
     return text;
 }
 

@@ -1,6 +1,5 @@
 #include "link/port_probe.h"
 
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -20,7 +19,7 @@ class OpenPort {
 #ifdef _WIN32
             error_ = "cannot open (system error " + std::to_string(platform::LastPortError()) + ")";
 #else
-            error_ = "cannot open: " + std::string(std::strerror(platform::LastPortError()));
+            error_ = "cannot open: " + platform::PortErrorText(platform::LastPortError());
 #endif
             return;
         }

@@ -20,7 +20,21 @@ struct PresentPort {
 
 // Every port present now, in no particular order. On Linux the ttys under
 // /sys/class/tty with a device behind them (on-board ports only when a
-// UART answers); on Windows the Ports class from SetupAPI.
+// UART answers); on Windows the Ports class from SetupAPI together with the
+// COM names every serial driver enters under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM
+// (SetupAPI lists nothing with some drivers, and under Wine).
 std::vector<PresentPort> PresentSerialPorts();
+
+// `ports` with each of `names` it does not hold yet (compared without
+// case, as Windows compares COM names) added as a port known by its name
+// alone; a port already there keeps its facts.
+std::vector<PresentPort> WithPortNames(std::vector<PresentPort> ports,
+                                       const std::vector<std::string>& names);
+
+// Whether the system knows a port by this name (as the port box takes it:
+// /dev/ttyUSB0, ttyUSB0, COM5) at all, listed or not: a pseudo-terminal is
+// never listed but exists. Only "no such device" counts as missing; a port
+// the user may not open, or one in use, exists. Sends nothing to it.
+bool PortNameExists(const std::string& name);
 
 }  // namespace platform

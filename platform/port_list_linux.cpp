@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/port_list.h"
+#include "platform/serial_port.h"
 
 namespace platform {
 namespace {
@@ -94,6 +96,13 @@ std::vector<PresentPort> PresentSerialPorts() {
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+bool PortNameExists(const std::string& name) {
+    const std::string device = DeviceNameForPort(name);
+    if (device.empty()) return false;
+    struct stat st {};
+    return ::stat(device.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The Ports device class from SetupAPI: each present port's COM name (its
 // "PortName" value), the friendly name Device Manager shows ("USB Serial
 // Port (COM4)"), the maker, the VID and PID from the hardware id and the
-// serial number from the USB instance id.
+// serial number from the USB instance id. Then the classic list every
+// serial driver fills, HKLM\HARDWARE\DEVICEMAP\SERIALCOMM (a value per port,
+// its data the COM name), for the ports SetupAPI does not know.
 // initguid.h before devguid.h, so that the Ports class GUID is defined here
 // rather than looked for in a library.
 // clang-format off
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "platform/port_list.h"
+#include "platform/serial_port.h"
+#include "platform/widen_win32.h"
 
 namespace platform {
 namespace {
@@ -58,9 +62,33 @@ std::string HexAfter(const std::string& id, const std::string& tag) {
     return at == std::string::npos ? std::string() : id.substr(at + tag.size(), 4);
 }
 
-}  // namespace
+// The COM names under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM: "\Device\Serial4"
+// = "COM5". The key is missing while no serial driver has started.
+std::vector<std::string> SerialCommNames() {
+    std::vector<std::string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS) {
+        return names;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t valueName[256] = {};
+        DWORD valueNameSize = 255;
+        wchar_t data[256] = {};
+        DWORD dataSize = sizeof data - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG result = RegEnumValueW(key, i, valueName, &valueNameSize, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(data), &dataSize);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS || type != REG_SZ) continue;  // too long, or not a name
+        names.push_back(Narrow(data));
+    }
+    RegCloseKey(key);
+    return names;
+}
 
-std::vector<PresentPort> PresentSerialPorts() {
+// The Ports class from SetupAPI.
+std::vector<PresentPort> SetupApiPorts() {
     std::vector<PresentPort> ports;
     const HDEVINFO set =
         SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
@@ -98,6 +126,35 @@ std::vector<PresentPort> PresentSerialPorts() {
     }
     SetupDiDestroyDeviceInfoList(set);
     return ports;
+}
+
+}  // namespace
+
+std::vector<PresentPort> PresentSerialPorts() {
+    return WithPortNames(SetupApiPorts(), SerialCommNames());
+}
+
+bool PortNameExists(const std::string& name) {
+    if (name.empty()) return false;
+    // Every port a driver made has a DOS device name, listed or not.
+    wchar_t target[1024];
+    if (QueryDosDeviceW(Widen(name).c_str(), target, 1024) != 0) return true;
+    // Wine gives none for a port linked in after it started. Asking for the
+    // device's attributes tells there without opening the port (an open
+    // raises DTR, which resets some units): only "not found" means there
+    // is no such device (Wine says ERROR_BAD_DEV_TYPE for a COM name with
+    // no link, ERROR_INVALID_PARAMETER for one it has).
+    const std::wstring device = Widen(DeviceNameForPort(name));
+    if (GetFileAttributesW(device.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_DEV_TYPE:
+            return false;
+        default:
+            return true;
+    }
 }
 
 }  // namespace platform

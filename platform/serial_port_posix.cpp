@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
 
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -17,8 +19,33 @@ namespace {
 thread_local int t_lastError = 0;
 
 // The line settings each open device had before we changed them, by handle.
-std::map<int, termios>& SavedLines() {
-    static std::map<int, termios> saved;
+// Ports are opened and closed from several threads at once (zn84ctl asks
+// every port in parallel), so the table is only touched under its lock; the
+// system calls on a handle need none, as one thread owns each handle.
+class SavedLineTable {
+  public:
+    void Keep(int fd, const termios& line) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        lines_[fd] = line;
+    }
+    // The settings kept for `fd`, which are forgotten: the handle's number
+    // may come back for another device once it is closed.
+    std::optional<termios> Take(int fd) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        const auto it = lines_.find(fd);
+        if (it == lines_.end()) return std::nullopt;
+        const termios line = it->second;
+        lines_.erase(it);
+        return line;
+    }
+
+  private:
+    std::mutex lock_;
+    std::map<int, termios> lines_;
+};
+
+SavedLineTable& SavedLines() {
+    static SavedLineTable saved;
     return saved;
 }
 
@@ -87,7 +114,7 @@ PortHandle OpenDevice(const std::string& deviceName) {
     }
     ::ioctl(fd, TIOCEXCL);
     termios before{};
-    if (::tcgetattr(fd, &before) == 0) SavedLines()[fd] = before;
+    if (::tcgetattr(fd, &before) == 0) SavedLines().Keep(fd, before);
     return fd;
 }
 
@@ -189,11 +216,10 @@ int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs) {
 
 void ClosePort(PortHandle port) {
     if (port == kInvalidPort) return;
-    if (const auto saved = SavedLines().find(port); saved != SavedLines().end()) {
+    if (const std::optional<termios> saved = SavedLines().Take(port)) {
         // TCSADRAIN: the last command's bytes leave at the speed they were
         // written at. A device that has gone fails this at once.
-        ::tcsetattr(port, TCSADRAIN, &saved->second);
-        SavedLines().erase(saved);
+        ::tcsetattr(port, TCSADRAIN, &*saved);
     }
     // Clear exclusive mode first: when another process still holds the
     // terminal open (a simulator does), TIOCEXCL would outlive this close and
@@ -204,7 +230,8 @@ void ClosePort(PortHandle port) {
 
 int LastPortError() { return t_lastError; }
 
-std::string PortErrorText(int error) { return std::strerror(error); }
+// strerror's text, without its buffer shared between threads.
+std::string PortErrorText(int error) { return std::generic_category().message(error); }
 
 PortFault ClassifyPortError(int error) {
     switch (error) {

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,16 +27,46 @@ struct SavedLine {
     DCB state;
     COMMTIMEOUTS timeouts;
 };
-std::map<HANDLE, SavedLine>& SavedLines() {
-    static std::map<HANDLE, SavedLine> saved;
-    return saved;
+
+// What is known of each open port, by handle. Ports are opened and closed
+// from several threads at once (zn84ctl asks every port in parallel), so
+// the tables are only touched under their lock; the system calls on a
+// handle need none, as one thread owns each handle.
+struct PortTables {
+    std::mutex lock;
+    std::map<HANDLE, SavedLine> saved;
+    // The read time-out each port has now, so that a read with the same
+    // wait as the one before it costs no SetCommTimeouts.
+    std::map<HANDLE, DWORD> readWaits;
+    // Ports that asked for the 1 ms system timer. Windows otherwise times
+    // Sleep and the driver's read time-outs in steps of its default timer,
+    // 15.6 ms: each of the three 10 ms pacing sleeps of a command would take
+    // about 16 ms, and a reply window would end up to a step late. Asked
+    // for only while a port is open, as the documentation advises.
+    std::set<HANDLE> fineTimers;
+};
+
+PortTables& Tables() {
+    static PortTables tables;
+    return tables;
 }
 
-// The read time-out each open port has now, so that a read with the same
-// wait as the one before it costs no SetCommTimeouts.
-std::map<HANDLE, DWORD>& ReadWaits() {
-    static std::map<HANDLE, DWORD> waits;
-    return waits;
+// Notes the read wait `port` has now, or, given none, that it is not known.
+void RememberReadWait(HANDLE port, std::optional<DWORD> wait) {
+    PortTables& t = Tables();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    if (wait) {
+        t.readWaits[port] = *wait;
+    } else {
+        t.readWaits.erase(port);
+    }
+}
+
+bool HasReadWait(HANDLE port, DWORD wait) {
+    PortTables& t = Tables();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    const auto known = t.readWaits.find(port);
+    return known != t.readWaits.end() && known->second == wait;
 }
 
 // Read time-outs for one ReadFile of one byte:
@@ -48,29 +80,15 @@ std::map<HANDLE, DWORD>& ReadWaits() {
 // The constant must stay below MAXDWORD for the first form.
 bool SetReadWait(HANDLE port, std::uint32_t waitMs) {
     const DWORD wait = std::min<DWORD>(waitMs, MAXDWORD - 1);
-    const auto known = ReadWaits().find(port);
-    if (known != ReadWaits().end() && known->second == wait) return true;
+    if (HasReadWait(port, wait)) return true;
     COMMTIMEOUTS timeouts{};
     if (!GetCommTimeouts(port, &timeouts)) return false;
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = wait > 0 ? MAXDWORD : 0;
     timeouts.ReadTotalTimeoutConstant = wait;
-    if (!SetCommTimeouts(port, &timeouts)) {
-        ReadWaits().erase(port);
-        return false;
-    }
-    ReadWaits()[port] = wait;
-    return true;
-}
-
-// Open ports that asked for the 1 ms system timer. Windows otherwise times
-// Sleep and the driver's read time-outs in steps of its default timer,
-// 15.6 ms: each of the three 10 ms pacing sleeps of a command would take
-// about 16 ms, and a reply window would end up to a step late. Asked for
-// only while a port is open, as the documentation advises.
-std::set<HANDLE>& FineTimers() {
-    static std::set<HANDLE> ports;
-    return ports;
+    const bool set = SetCommTimeouts(port, &timeouts);
+    RememberReadWait(port, set ? std::optional<DWORD>(wait) : std::nullopt);
+    return set;
 }
 
 // ReadFile failures that mean the device itself has gone (USB adapter
@@ -103,13 +121,17 @@ PortHandle OpenDevice(const std::string& deviceName) {
     }
     // A handle value closed elsewhere may come back: its time-outs are not
     // the ones remembered for the old one.
-    ReadWaits().erase(h);
-    if (!FineTimers().contains(h) && timeBeginPeriod(1) == TIMERR_NOERROR) FineTimers().insert(h);
+    RememberReadWait(h, std::nullopt);
+    const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
     SavedLine before{};
     before.state.DCBlength = sizeof(DCB);
-    if (GetCommState(h, &before.state) && GetCommTimeouts(h, &before.timeouts)) {
-        SavedLines()[h] = before;
-    }
+    const bool saved = GetCommState(h, &before.state) && GetCommTimeouts(h, &before.timeouts);
+    PortTables& t = Tables();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    // A handle still listed was closed without ClosePort: its timer request
+    // stands, so this one is given back.
+    if (fineTimer && !t.fineTimers.insert(h).second) timeEndPeriod(1);
+    if (saved) t.saved[h] = before;
     return h;
 }
 
@@ -165,11 +187,8 @@ void SetPollingTimeouts(PortHandle port) {
     timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 1;
     timeouts.WriteTotalTimeoutConstant = 1;
-    if (SetCommTimeouts(port, &timeouts)) {
-        ReadWaits()[port] = 0;
-    } else {
-        ReadWaits().erase(port);
-    }
+    const bool set = SetCommTimeouts(port, &timeouts);
+    RememberReadWait(port, set ? std::optional<DWORD>(0) : std::nullopt);
 }
 
 void RaiseDtr(PortHandle port) { EscapeCommFunction(port, SETDTR); }
@@ -219,13 +238,25 @@ int ReadPortByte(PortHandle port, std::uint8_t& out, std::uint32_t waitMs) {
 
 void ClosePort(PortHandle port) {
     if (port == INVALID_HANDLE_VALUE) return;
-    if (const auto saved = SavedLines().find(port); saved != SavedLines().end()) {
-        SetCommState(port, &saved->second.state);
-        SetCommTimeouts(port, &saved->second.timeouts);
-        SavedLines().erase(saved);
+    // Everything known of the handle is forgotten before it is closed: its
+    // value may come back at once for a port another thread opens.
+    std::optional<SavedLine> saved;
+    bool fineTimer = false;
+    {
+        PortTables& t = Tables();
+        const std::lock_guard<std::mutex> hold(t.lock);
+        if (const auto it = t.saved.find(port); it != t.saved.end()) {
+            saved = it->second;
+            t.saved.erase(it);
+        }
+        t.readWaits.erase(port);
+        fineTimer = t.fineTimers.erase(port) != 0;
     }
-    ReadWaits().erase(port);
-    if (FineTimers().erase(port) != 0) timeEndPeriod(1);
+    if (saved) {
+        SetCommState(port, &saved->state);
+        SetCommTimeouts(port, &saved->timeouts);
+    }
+    if (fineTimer) timeEndPeriod(1);
     CloseHandle(port);
 }
 

@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ libgtest-dev python3 qt6-base-dev libgl-dev font
           xvfb xauth  # an X server for the dialog checks and pictures
           qt6-charts-dev libqt6opengl6-dev  # zn84-plot's charts (Qt6Charts' CMake files need Qt6OpenGL's)
           clang libclang-rt-14-dev llvm  # the last three for scripts/fuzz.sh
-          help2man)  # man pages from --help
+          help2man  # man pages from --help
+          libtsan2)  # ThreadSanitizer's run-time for g++ 12 (g++ brings it; named, as test.sh needs it)
 # Scripts with heavier tooling of their own (packaging, Windows) name it here.
 packages+=("$@")
 

@@ -73,6 +73,30 @@ echo "== test build-mingw under Wine"
 "$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_link_tests.exe --gtest_color=no
 "$wine" build-mingw/win32_dialog_tests.exe --gtest_color=no
+# zn84ctl.exe's port list: with no port listed at all it says what to
+# check; then a port only the classic list names, entered as a driver would
+# (Wine lists there only what it found at start-up), is listed and probed.
+# A name nothing knows is said to be missing.
+ctl_exe=build-mingw/core/ctl/zn84ctl.exe
+# ctl_expect STATUS PATTERN ARGS...: runs zn84ctl.exe ARGS; fails unless it
+# ends with STATUS and its output matches PATTERN.
+ctl_expect() {
+    local want=$1 expect=$2 status=0
+    shift 2
+    "$wine" "$ctl_exe" "$@" >"$wine_work/ctl.out" 2>&1 || status=$?
+    if [ "$status" -ne "$want" ] || ! grep -q "$expect" "$wine_work/ctl.out"; then
+        echo "zn84ctl.exe $* (status $status, expected $want and /$expect/):" >&2
+        cat "$wine_work/ctl.out" >&2
+        exit 1
+    fi
+}
+# The key is volatile: its values go, the key stays (reg add cannot make it).
+"$wine" reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /va /f >/dev/null 2>&1 || true
+ctl_expect 3 'no serial port found: .*Device Manager' ports
+"$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Serial4' /d COM5 /f >/dev/null 2>&1
+ctl_expect 0 '^COM5'$'\t''.*ZN84E  V107' ports --probe
+ctl_expect 3 'COM30: no such port' ports --only COM30
+export ZN84_PORT_LISTED=COM5
 # The real dialog, driven from a second program; the good simulator's log
 # shows what it sent.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }

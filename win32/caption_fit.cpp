@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "res/dialog_units.h"
 #include "win32/dialog_template_win32.h"
 #include "win32/wide_text.h"
 
@@ -17,7 +18,7 @@ int CaptionChrome(ControlKind kind, int char_width) {
         case ControlKind::kRadioButton:
             return GetSystemMetrics(SM_CXMENUCHECK) + char_width / 2;
         case ControlKind::kGroupBox:
-            return 2 * char_width;  // the title's indent and a little air
+            return GroupBoxTitleChrome(char_width);
         default:
             return 0;
     }
@@ -51,13 +52,13 @@ int FitCaptions(HWND dialog, const DialogTemplate& tpl) {
         const ControlTemplate& c = tpl.controls[index];
         RECT r{c.x, c.y, c.x + c.width, c.y + c.height};
         MapDialogRect(dialog, &r);
-        const int left = MulDiv(c.x, fitting, 4);
-        const int right = MulDiv(c.x + c.width, fitting, 4);
+        const int left = DialogXToPixels(c.x, fitting);
+        const int right = DialogXToPixels(c.x + c.width, fitting);
         SetWindowPos(child, nullptr, left, r.top, right - left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         child = GetWindow(child, GW_HWNDNEXT);
     }
-    RECT frame{0, 0, MulDiv(tpl.width, fitting, 4), 0};
+    RECT frame{0, 0, DialogXToPixels(tpl.width, fitting), 0};
     RECT height{0, 0, 0, tpl.height};
     MapDialogRect(dialog, &height);
     frame.bottom = height.bottom;

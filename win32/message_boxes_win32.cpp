@@ -31,4 +31,8 @@ bool AskOkCancel(HWND owner, std::string_view text) {
                        MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
 
+void ShowInformation(HWND owner, std::string_view text) {
+    MessageBoxW(owner, Widen(text).c_str(), AppTitle().c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace zn84::win32

@@ -14,4 +14,8 @@ std::wstring AppTitle();
 void ShowMessage(HWND owner, std::string_view text);
 bool AskOkCancel(HWND owner, std::string_view text);
 
+// What the program says about itself (--help, --version): the information
+// icon instead of the exclamation. `text` is UTF-8.
+void ShowInformation(HWND owner, std::string_view text);
+
 }  // namespace zn84::win32

@@ -12,6 +12,7 @@
 #include "win32/caption_fit.h"
 #include "win32/dialog_template_win32.h"
 #include "win32/message_boxes_win32.h"
+#include "win32/monitor_box_win32.h"
 #include "win32/wide_text.h"
 
 namespace zn84::win32 {
@@ -21,13 +22,32 @@ Win32DialogView* g_dialog = nullptr;  // the one dialog, for the thread's messag
 
 // Where the last port that opened is kept, per user: the key Qt's settings
 // would use on Windows.
-constexpr wchar_t kMemoryKey[] = L"Software\\zn84\\zn84-duze";
-constexpr wchar_t kPortValue[] = L"port";
+std::wstring PortMemoryKey() {
+    return L"Software\\" + Widen(kPortMemory.organization) + L"\\" + Widen(kPortMemory.application);
+}
 
 HICON LoadAppIcon(int metric_x, int metric_y) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
                                          GetSystemMetrics(metric_x), GetSystemMetrics(metric_y),
                                          0));
+}
+
+// Where Windows puts a dialog that asks to be centred (DS_CENTER): the
+// middle of its monitor's work area, the part the taskbar leaves, never
+// with its caption above or left of it. Done once the dialog has its final
+// size (FitCaptions may widen it), which DS_CENTER's own move comes before.
+void CentreOnWorkArea(HWND dialog) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int x = std::max<int>(work.left, work.left + (work.right - work.left - width) / 2);
+    const int y = std::max<int>(work.top, work.top + (work.bottom - work.top - height) / 2);
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -126,11 +146,12 @@ void Win32DialogView::OnInitDialog() {
         }
     }
     FitCaptions(Dialog(), tpl);
+    CentreOnWorkArea(Dialog());
     SendMessageW(Dialog(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_big_));
     SendMessageW(Dialog(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_));
     SetWindowTextW(Dialog(), Widen(tpl.caption).c_str());
     layer_.OnInitDialog(start_port_);
-    SetTabStops();
+    FitMonitorTabStop(GetDlgItem(Dialog(), idc::kMonitorText));
     AddMonitorTip();
 }
 
@@ -150,21 +171,6 @@ void Win32DialogView::AddMonitorTip() {
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     // Wrapped, so the long text does not run across the screen.
     SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 40 * LOWORD(GetDialogBaseUnits()));
-}
-
-// The monitor text puts a tab between each label and its value: one stop
-// every 20 average character widths, in dialog template units.
-void Win32DialogView::SetTabStops() {
-    HWND box = GetDlgItem(Dialog(), idc::kMonitorText);
-    if (box == nullptr) return;
-    HDC dc = GetDC(box);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(box, dc);
-    int stop = 20 * metrics.tmAveCharWidth;
-    SendMessageW(box, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
 std::uintptr_t Win32DialogView::SetTimer(unsigned id, unsigned intervalMs) {
@@ -231,8 +237,8 @@ void Win32DialogView::SetPortItems(const std::vector<std::string>& items) {
 std::string Win32DialogView::LoadRememberedPort() {
     wchar_t value[256]{};
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kMemoryKey, kPortValue, RRF_RT_REG_SZ, nullptr, value,
-                     &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, PortMemoryKey().c_str(), Widen(kPortMemory.value).c_str(),
+                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
         return {};
     }
     return Narrow(value);
@@ -240,8 +246,8 @@ std::string Win32DialogView::LoadRememberedPort() {
 
 void Win32DialogView::SaveRememberedPort(const std::string& boxText) {
     const std::wstring wide = Widen(boxText);
-    RegSetKeyValueW(HKEY_CURRENT_USER, kMemoryKey, kPortValue, REG_SZ, wide.c_str(),
-                    static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+    RegSetKeyValueW(HKEY_CURRENT_USER, PortMemoryKey().c_str(), Widen(kPortMemory.value).c_str(),
+                    REG_SZ, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
 }
 
 }  // namespace zn84::win32

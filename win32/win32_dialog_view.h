@@ -47,7 +47,6 @@ class Win32DialogView final : public Win32DialogAccess, public MonitorTimer, pub
     static LRESULT CALLBACK EnterFilter(int code, WPARAM wparam, LPARAM lparam);
 
     void OnInitDialog();
-    void SetTabStops();
     void AddMonitorTip();
 
     std::optional<std::string> start_port_;

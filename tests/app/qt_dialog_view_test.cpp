@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/monitor_box.h"
+#include "dialog/reply_timeout_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_items.h"
@@ -27,6 +28,7 @@
 #include "platform/port_list.h"
 #include "res/dialog_template.h"
 #include "tests/support/dialog_helpers.h"
+#include "tests/support/running_sim.h"
 
 using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::EnabledPushButtons;
@@ -259,6 +261,36 @@ class MainDialogTest : public QObject {
         answer.stop();
         QCOMPARE(shapes, QList<int>{int(Qt::ArrowCursor)});
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The wrong port opens, and READ meets silence: one real box, "RES TO"
+    // on its first line and below it the port and what to check.
+    void silentControllerShowsOneExplainedBox() {
+        zn84::sim::FaultOptions silent;
+        silent.silent = true;
+        zn84::test::RunningSim sim(silent);
+        CZN62Dlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.SetDlgItemText(idc::kPort, QString::fromStdString(sim.Device()));
+        dlg.OnCommand(idc::kOpen);
+        QVERIFY(dlg.GetDlgItem(idc::kClose)->isEnabled());
+        QStringList shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown << box->text();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(20);
+        dlg.OnCommand(idc::kRead);
+        answer.stop();
+        QCOMPARE(shown, QStringList{QString::fromStdString(
+                            zn84::ReplyTimeoutText(sim.Device(), sim.Device()))});
+        QVERIFY(shown[0].startsWith(QStringLiteral("RES TO\n")));
+        QVERIFY(dlg.GetDlgItem(idc::kClose)->isEnabled());
     }
 
     // The heartbeat at the end of the monitor box says what it means when

@@ -335,5 +335,81 @@ TEST(CtlBench, BackupAllSavesEveryUnitAndAFailureDoesNotStopTheOthers) {
     EXPECT_TRUE(Contains(r.err, "throttle_closed_us: the unit answered \"-5\"")) << r.err;
 }
 
+// Eight units at once, the probe's threads and the children's backups side
+// by side: a race in the port code crashes this now and then, and fails it
+// every time in the ThreadSanitizer build.
+TEST(CtlBench, EightUnitsAreProbedAndBackedUpAtOnce) {
+    constexpr std::size_t kUnits = 8;
+    Bench bench(kUnits);
+    const auto only = bench.Only();
+    std::vector<std::string> probe = {"ports", "--probe"};
+    probe.insert(probe.end(), only.begin(), only.end());
+    const CtlResult p = test::RunCtl(probe);
+    EXPECT_EQ(p.status, 0) << p.err;
+    for (std::size_t i = 0; i < kUnits; ++i) {
+        EXPECT_TRUE(Contains(p.out, bench.peers[i]->Device() + "\t\tZN84E  V107  0000000" +
+                                        std::to_string(i + 1) + "\t"))
+            << p.out;
+    }
+
+    test::TempDir dir;
+    std::vector<std::string> backup = {"backup", "--all", dir.Path()};
+    backup.insert(backup.end(), only.begin(), only.end());
+    const CtlResult b = test::RunCtl(backup);
+    EXPECT_EQ(b.status, 0) << b.err;
+    const auto names = dir.Names();
+    ASSERT_EQ(names.size(), kUnits) << b.out << b.err;
+    for (std::size_t i = 0; i < kUnits; ++i) {
+        EXPECT_TRUE(names[i].starts_with("0000000" + std::to_string(i + 1) + "-")) << names[i];
+    }
+}
+
+// A port named with --only that the system does not know is said to be
+// missing, not listed or probed as if it were there; the others still are.
+TEST(CtlBench, APortGivenThatDoesNotExistIsSaidToBeMissing) {
+    Bench bench(1);
+    const std::string unit = bench.peers[0]->Device();
+    const std::string missing = "/dev/zn84-no-such-port";
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;  // the start of standard output
+    };
+    const Case cases[] = {
+        {{"ports", "--only", missing, "--only", unit}, unit + "\t\t\n"},
+        {{"ports", "--probe", "--only", missing, "--only", unit}, unit + "\t\tZN84E  V107"},
+        {{"ports", "--only", missing}, ""},
+        {{"backup", "--all", dir.Path(), "--only", missing}, ""},
+    };
+    for (const Case& c : cases) {
+        const CtlResult r = test::RunCtl(c.args);
+        const std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.status, 3) << what << ": " << r.err;
+        EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zn84ctl: " + missing +
+                                                         ": no such port on this machine"})
+            << what;
+        EXPECT_TRUE(r.out.starts_with(c.out)) << what << ": " << r.out;
+        EXPECT_FALSE(Contains(r.out, missing)) << what << ": " << r.out;
+    }
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+// This machine may have serial ports or none; with none, one line says
+// what to check instead of an empty list and success.
+TEST(CtlBench, NoPortAtAllIsSaidWithWhatToCheck) {
+    const CtlResult r = test::RunCtl({"ports"});
+    if (!r.out.empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        GTEST_SKIP() << "this machine has serial ports";
+    }
+    EXPECT_EQ(r.status, 3);
+    ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
+    EXPECT_TRUE(
+        r.err.starts_with("zn84ctl: no serial port found: check that the adapter is "
+                          "plugged in"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "dmesg") && Contains(r.err, "dialout group")) << r.err;
+}
+
 }  // namespace
 }  // namespace zn84

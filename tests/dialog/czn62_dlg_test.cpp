@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/reply_timeout_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
@@ -277,6 +278,38 @@ TEST_F(DialogTest, APortThatGoesAwayLeavesThePortClosedState) {
     }
 }
 
+// Open works on a port where no controller answers (the wrong COM port,
+// the controller off): each command that waits in vain shows one box, "RES
+// TO" first and then what to check on which port; the port stays open, and
+// a monitor that waited in vain stops as Mon Stop would stop it.
+TEST_F(DialogTest, ASilentControllerIsExplainedOnceForEachCommand) {
+    sim::FaultOptions silent;
+    silent.silent = true;
+    test::RunningSim sim(silent);
+    FakeHost host;
+    DialogUnderTest d(host);
+    d.dlg.Text(idc::kPort) = sim.Device() + "(test line)";
+    d.layer.OnCommand(idc::kOpen);
+    ASSERT_NE(g_hComm, platform::kInvalidPort);
+    const std::string expected = ReplyTimeoutText(sim.Device(), sim.Device());
+    std::set<int> open = kPortOpen;
+    open.erase(idc::kOpen);
+    for (int command : {idc::kRead, idc::kBuzzOff, idc::kMonitor}) {
+        host.messages.clear();
+        d.layer.OnCommand(command);
+        for (int tick = 0; tick < 4 && g_bMonitoring; ++tick) d.layer.OnTimer();
+        EXPECT_EQ(host.messages, std::vector<std::string>{expected}) << command;
+        EXPECT_NE(g_hComm, platform::kInvalidPort) << command;
+        EXPECT_EQ(EnabledPushButtons(d.dlg), open) << command;
+    }
+    EXPECT_FALSE(g_bMonitoring);
+    EXPECT_FALSE(d.timer.running);
+    EXPECT_EQ(d.dlg.Text(idc::kMonitor), "Mon Start");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("RES TO\n", 0), 0u) << host.messages[0];
+    EXPECT_NE(host.messages[0].find(sim.Device()), std::string::npos) << host.messages[0];
+}
+
 // READ, Save and Initialize hold the dialog through their exchanges: the
 // wait cursor is up for every message of the run, and down after it. The
 // port is closed, so each exchange fails at once with its message.
@@ -393,12 +426,12 @@ TEST_F(DialogTest, ApplicationMessagesGoToTheHostWhileTheDialogLives) {
     host.answerOk = true;
     {
         DialogUnderTest d(host);
-        AppMessageBox("RES TO");
+        AppMessageBox("Open Err10");
         EXPECT_TRUE(AppConfirm("Save settings ?"));
     }
     AppMessageBox("after");
     EXPECT_FALSE(AppConfirm("Initialize settings ?"));
-    EXPECT_EQ(host.messages, std::vector<std::string>{"RES TO"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Open Err10"});
     EXPECT_EQ(host.questions, std::vector<std::string>{"Save settings ?"});
 }
 

@@ -72,6 +72,26 @@ TEST(PortItems, ItemsComeInDeviceOrderAndOnlyIfNameable) {
               (std::vector<std::string>{"COM1", "COM3", "COM10"}));
 }
 
+// Windows' two lists: a port SetupAPI describes keeps its facts when the
+// classic list names it too (in any case), and a name only the classic
+// list has (Wine's only list, and some drivers') is a port of its own.
+TEST(PortItems, TheClassicListAddsOnlyPortsTheRicherListLacks) {
+    const auto merged = platform::WithPortNames({Port("COM4", "USB Serial Port (COM4)", "FTDI")},
+                                                {"com4", "COM5", "", "COM5"});
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(PortItemText(merged[0]), "COM4(USB Serial Port (COM4), FTDI)");
+    EXPECT_EQ(PortItemText(merged[1]), "COM5");
+    EXPECT_EQ(platform::WithPortNames({}, {}).size(), 0u);
+}
+
+TEST(PortItems, APortNameExistsWhenTheSystemKnowsTheDevice) {
+    EXPECT_TRUE(platform::PortNameExists("/dev/null"));  // not serial, but there
+    EXPECT_TRUE(platform::PortNameExists("null"));       // a name under /dev/
+    EXPECT_FALSE(platform::PortNameExists("/dev/zn84-no-such-port"));
+    EXPECT_FALSE(platform::PortNameExists("/dev/null/below-a-file"));
+    EXPECT_FALSE(platform::PortNameExists(""));
+}
+
 // What this machine has is unknown; whatever it is must be usable.
 TEST(PortItems, PortsOfThisMachineAreItemsThePortBoxCanOpen) {
     const auto ports = platform::PresentSerialPorts();

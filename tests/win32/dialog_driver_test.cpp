@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -94,14 +95,8 @@ class RunningDialog {
     // Starts the program and waits for its dialog. The time it took is the
     // start-up figure.
     bool Start(const std::string& exe = Env("ZN84_DUZE_EXE")) {
-        std::wstring command = L"\"" + Wide(exe) + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
         const auto t0 = Clock::now();
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &si, &process_)) {
-            return false;
-        }
+        if (!Launch(exe, "")) return false;
         for (auto end = t0 + 30s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
             dialog_ = FindOwnWindow(L"ZN84-DUZE 1.0");
             if (dialog_ && IsWindowVisible(dialog_)) break;
@@ -110,6 +105,16 @@ class RunningDialog {
         startup_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         thread_ = GetWindowThreadProcessId(dialog_, nullptr);
         return true;
+    }
+
+    // Starts the program with `arguments` and does not wait for anything.
+    bool Launch(const std::string& exe, const std::string& arguments) {
+        std::wstring command = L"\"" + Wide(exe) + L"\"";
+        if (!arguments.empty()) command += L" " + Wide(arguments);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &si, &process_) != FALSE;
     }
 
     ~RunningDialog() {
@@ -334,6 +339,18 @@ TEST_F(DialogDriver, StartsWithCom3AndOnlyOpenAndExit) {
     // The focus starts in the port box (its edit field).
     HWND focus = d().Focus();
     EXPECT_TRUE(focus == d().Item(idc::kPort) || GetParent(focus) == d().Item(idc::kPort));
+    // Centred on its monitor's work area, as Windows centres a dialog.
+    RECT frame{};
+    GetWindowRect(d().Dialog(), &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(d().Dialog(), MONITOR_DEFAULTTONULL), &monitor));
+    const RECT& work = monitor.rcWork;
+    std::printf("dialog %ldx%ld at %ld,%ld on a work area of %ldx%ld at %ld,%ld\n",
+                frame.right - frame.left, frame.bottom - frame.top, frame.left, frame.top,
+                work.right - work.left, work.bottom - work.top, work.left, work.top);
+    EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
     // Nothing is chosen in the channel lists, nothing checked.
     EXPECT_EQ(d().Text(idc::kThrottleChannel), "");
     for (int id : {idc::kPwm, idc::kSbus, idc::kCurrent1}) EXPECT_FALSE(d().Checked(id)) << id;
@@ -362,6 +379,11 @@ TEST_F(DialogDriver, PortListIsTheTemplatesPortsThenThePresentOnes) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(items[i], "COM" + std::to_string(i + 1));
     for (std::size_t i = 20; i < items.size(); ++i) {
         EXPECT_EQ(items[i].rfind("COM", 0), 0u) << items[i];
+    }
+    // A port only the registry's classic list names (scripts/wine_test.sh
+    // enters one as a driver would) is there too.
+    if (const std::string listed = Env("ZN84_PORT_LISTED"); !listed.empty()) {
+        EXPECT_NE(std::find(items.begin() + 20, items.end(), listed), items.end()) << listed;
     }
     std::printf("ports present after COM20: %zu\n", items.size() - 20);
     EXPECT_EQ(d().Text(idc::kPort), "COM77");
@@ -558,6 +580,38 @@ TEST_F(DialogDriver, MonitorPollsTwiceASecondAndFillsTheSensorBoxes) {
     EXPECT_FALSE(d().FindMessageBox(100ms));
 }
 
+// Open works on a port where no controller answers (here a simulator
+// that never answers): READ and the monitor each show one box, "RES TO"
+// first and then the COM port and what to check in Windows' words; the
+// monitor stops as Mon Stop stops it, and the port stays open.
+TEST_F(DialogDriver, ASilentControllerIsExplainedOnceForEachCommand) {
+    const std::string silent = Env("ZN84_PORT_SILENT");
+    if (silent.empty()) GTEST_SKIP() << "ZN84_PORT_SILENT names no port";
+    d().Click(idc::kClose);
+    OpenPort(silent);
+    for (int command : {idc::kRead, idc::kMonitor}) {
+        SCOPED_TRACE(command);
+        d().Click(command);
+        const std::optional<Box> box = d().FindMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(FirstLine(box->text), "RES TO");
+        for (const std::string& part :
+             {"on " + silent + " ", std::string("powered"), std::string("Device Manager")}) {
+            EXPECT_NE(box->text.find(part), std::string::npos) << part << " in " << box->text;
+        }
+        EXPECT_EQ(box->text.find("/dev/"), std::string::npos) << box->text;
+        d().Press(*box, IDOK);
+        EXPECT_FALSE(d().FindMessageBox(1500ms)) << "more than one box";
+        if (command == idc::kMonitor) {
+            EXPECT_EQ(d().Text(idc::kMonitor), "Mon Start");
+        }
+        EXPECT_TRUE(d().Enabled(idc::kClose));
+        EXPECT_TRUE(d().Enabled(idc::kRead));
+    }
+    d().Click(idc::kClose);
+    OpenPort(Env("ZN84_PORT_GOOD"));
+}
+
 // A figure, not a test: a minute of monitoring, between two lines the
 // script (scripts/wine_test.sh --bench) reads the dialog process's CPU
 // time at; Wine does not report another process's times to a Windows
@@ -650,6 +704,36 @@ TEST(DialogDriverDataLog, MonitorLogsRowsAndExitClosesTheFile) {
     // The header and one row per sample: at least two in 1.6 s at 2 Hz.
     EXPECT_GE(lines, 3) << log;
     EXPECT_LE(lines, 1 + 5) << log;
+}
+
+// --help and /? show the usage with the version in a box and end with 0,
+// without the dialog; a --port without a name says so and ends with 2, as
+// on Linux.
+TEST(DialogDriverCommandLine, HelpShowsTheUsageInABoxAndExits) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+        DWORD status;
+    };
+    for (const Case& c :
+         {Case{"--help", "Usage: zn84-duze [--port NAME]", 0},
+          Case{"/?", "Usage: zn84-duze [--port NAME]", 0}, Case{"--version", "ZN84-DUZE 1.0", 0},
+          Case{"--port=", "--port needs a port name", 2}}) {
+        SCOPED_TRACE(c.arguments);
+        RunningDialog program;
+        ASSERT_TRUE(program.Launch(Env("ZN84_DUZE_EXE"), c.arguments));
+        const std::optional<Box> box = program.FindMessageBox(30000ms);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "zn84-duze");
+        EXPECT_NE(box->text.find(c.says), std::string::npos) << box->text;
+        if (c.status == 0) {
+            EXPECT_EQ(FirstLine(box->text), "ZN84-DUZE 1.0") << box->text;
+        }
+        program.Press(*box, IDOK);
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitExit(10000ms, &code));
+        EXPECT_EQ(code, c.status);
+    }
 }
 
 TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "dialog/monitor_tab_stop.h"
+#include "monitor/monitor_record.h"
 #include "res/dialog_template.h"
 #include "win32/caption_fit.h"
 #include "win32/dialog_template_win32.h"
+#include "win32/monitor_box_win32.h"
 
 namespace zn84::win32 {
 namespace {
@@ -173,6 +177,59 @@ TEST_F(Win32DialogTest, EveryCaptionFitsItsControl) {
     EXPECT_GE(char_width, unit.right);
     std::printf("dialog base units %ld x %ld, captions fitted at %d\n", unit.right, unit.bottom,
                 char_width);
+}
+
+// The widest sample, every sensor shown: each line whole inside the box's
+// text room, the values in one column clear of the labels. Measured through
+// the edit control itself, so its own conversion of the tab stop counts.
+TEST_F(Win32DialogTest, WidestSampleFitsTheMonitorBox) {
+    FitCaptions(dialog_, MainDialogTemplate());
+    HWND box = GetDlgItem(dialog_, idc::kMonitorText);
+    FitMonitorTabStop(box);
+    std::bitset<kSensorCount> everySensor;
+    everySensor.set();
+    access_.SetControlBytes(idc::kMonitorText,
+                            RenderMonitorRecord(WidestMonitorRecord(), everySensor, 0).monitorText);
+
+    RECT room{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    auto x = [box](LRESULT index) {
+        return static_cast<short>(LOWORD(SendMessageW(box, EM_POSFROMCHAR, index, 0)));
+    };
+    const auto lines = SendMessageW(box, EM_GETLINECOUNT, 0, 0);
+    int valueX = -1;
+    int tabbed = 0;
+    for (LRESULT line = 0; line < lines; ++line) {
+        const LRESULT start = SendMessageW(box, EM_LINEINDEX, line, 0);
+        const LRESULT length = SendMessageW(box, EM_LINELENGTH, start, 0);
+        if (length == 0) continue;
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        *reinterpret_cast<WORD*>(text.data()) = static_cast<WORD>(text.size());
+        SendMessageW(box, EM_GETLINE, line, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        SIZE last{};
+        GetTextExtentPoint32W(dc, &text.back(), 1, &last);
+        const int right = x(start + length - 1) + last.cx;
+        EXPECT_LE(right, room.right) << "line " << line << " is cut";
+        const std::size_t tab = text.find(L'\t');
+        if (tab == std::wstring::npos) continue;
+        ++tabbed;
+        SIZE label{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(tab), &label);
+        const int at = x(start + static_cast<LRESULT>(tab) + 1);
+        EXPECT_GT(at, room.left + label.cx) << "line " << line << ": the value is on its label";
+        if (valueX < 0) valueX = at;
+        EXPECT_EQ(at, valueX) << "line " << line;
+        if (line == 11) {
+            std::printf("widest value line ends at %d of %ld, values at %d\n", right, room.right,
+                        at);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    EXPECT_EQ(tabbed, 13 + 8);
 }
 
 }  // namespace

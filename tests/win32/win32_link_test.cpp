@@ -234,7 +234,7 @@ TEST_F(Win32LinkTest, UnpluggedLineClosesThePortOnce) {
     SetPortGoneHandler(previous);
 }
 
-// What failed comes back as data; the dialog words it (dialog/open_failure_text).
+// What failed comes back as data; the dialog words it (dialog/open_failure_advice).
 TEST_F(Win32LinkTest, FailedOpensNameTheirStageAndTheirCause) {
     struct Case {
         const char* role;

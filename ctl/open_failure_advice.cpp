@@ -1,4 +1,4 @@
-#include "ctl/open_failure_text.h"
+#include "ctl/open_failure_advice.h"
 
 #include "link/port_messages.h"
 
@@ -31,27 +31,12 @@ std::string ReasonForOpen(PortFault fault) {
 }  // namespace
 
 std::string OpenFailureText(const OpenFailure& failure) {
-    std::string text;
-    std::string reason;
-    switch (failure.stage) {
-        case OpenStage::kOpen:
-            text = "Open Err1";
-            reason = ReasonForOpen(failure.fault);
-            break;
-        case OpenStage::kLineSettings:
-            text = "Open Err2";
-            reason = failure.fault == PortFault::kNoDevice || failure.fault == PortFault::kInUse
-                         ? ReasonForOpen(failure.fault)
-                         : ReasonForOpen(PortFault::kNotSerial);
-            break;
-        case OpenStage::kSetLine:
-            text = "Open Err3";
-            reason =
-                "The port refused 38400 baud, 8 data bits, no parity, 1 stop bit; its "
-                "adapter or driver may not support them.";
-            break;
+    if (failure.stage == OpenStage::kSetLine) {
+        return OpenFailureLines(failure,
+                                "The port refused 38400 baud, 8 data bits, no parity, 1 stop bit; "
+                                "its adapter or driver may not support them.");
     }
-    return OpenFailureLines(text, failure, reason);
+    return OpenFailureLines(failure, ReasonForOpen(ExplainedFault(failure)));
 }
 
 }  // namespace zn84::cli

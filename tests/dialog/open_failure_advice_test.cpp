@@ -2,7 +2,7 @@
 // (pick the port, press Open) and zn84ctl's (--port, zn84ctl ports), both
 // after the same short first line. Real failed opens first, then the
 // wording of every kind of failure.
-#include "dialog/open_failure_text.h"
+#include "dialog/open_failure_advice.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ctl/open_failure_text.h"
+#include "ctl/open_failure_advice.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "platform/serial_port.h"

@@ -1,6 +1,4 @@
-#include "dialog/open_failure_text.h"
-
-#include "link/port_messages.h"
+#include "dialog/open_failure_advice.h"
 
 namespace zn84 {
 namespace {
@@ -50,36 +48,17 @@ std::string ReasonForOpen(PortFault fault, PortSystem system) {
 }  // namespace
 
 std::string OpenFailureText(const OpenFailure& failure) {
-#ifdef _WIN32
-    return OpenFailureText(failure, PortSystem::kWindows);
-#else
-    return OpenFailureText(failure, PortSystem::kUnix);
-#endif
+    return OpenFailureText(failure, kThisPortSystem);
 }
 
 std::string OpenFailureText(const OpenFailure& failure, PortSystem system) {
-    std::string text;
-    std::string reason;
-    switch (failure.stage) {
-        case OpenStage::kOpen:
-            text = "Open Err1";
-            reason = ReasonForOpen(failure.fault, system);
-            break;
-        case OpenStage::kLineSettings:
-            text = "Open Err2";
-            reason = failure.fault == PortFault::kNoDevice || failure.fault == PortFault::kInUse
-                         ? ReasonForOpen(failure.fault, system)
-                         : ReasonForOpen(PortFault::kNotSerial, system);
-            break;
-        case OpenStage::kSetLine:
-            text = "Open Err3";
-            reason =
-                "The port refused the line settings (38400 baud, 8 data bits, no parity, "
-                "1 stop bit). Its adapter or driver may not support them: try another "
-                "adapter.";
-            break;
+    if (failure.stage == OpenStage::kSetLine) {
+        return OpenFailureLines(failure,
+                                "The port refused the line settings (38400 baud, 8 data bits, no "
+                                "parity, 1 stop bit). Its adapter or driver may not support them: "
+                                "try another adapter.");
     }
-    return OpenFailureLines(text, failure, reason);
+    return OpenFailureLines(failure, ReasonForOpen(ExplainedFault(failure), system));
 }
 
 }  // namespace zn84
