@@ -17,11 +17,11 @@
 namespace {
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 differences found (diff); 2 bad usage or a bad\n"
-    "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
-    "controller did not answer or answered wrongly; 5 the unit does not hold\n"
-    "what was written (restore, write); 6 a local file could not be read or\n"
-    "written (the file that was there is left as it was).\n"
+    "Exit status: 0 success; 1 differences found (diff, history --diff); 2 bad\n"
+    "usage or a bad settings file (nothing was sent); 3 the port could not be\n"
+    "opened; 4 the controller did not answer or answered wrongly; 5 the unit\n"
+    "does not hold what was written (restore, write); 6 a local file could not\n"
+    "be read or written (the file that was there is left as it was).\n"
     "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
     "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
 
@@ -49,11 +49,13 @@ int main(int argc, char** argv) {
     auto withHistory = [&](CLI::App* cmd) {
         cmd->add_option("--history", history.folder,
                         "the units' history in DIR instead of $ZN84_HISTORY or the default "
-                        "(~/.local/state/zn84/units; %LOCALAPPDATA%\\zn84\\units on Windows)");
+                        "(~/.local/state/zn84/units; %LOCALAPPDATA%\\zn84\\units on Windows)")
+            ->type_name("DIR");
         cmd->add_flag("--no-history", history.off,
                       "keep no snapshot in the units' history (read, backup, restore, write, "
                       "init record one by default)");
-        cmd->add_option("--note", history.note, "a note kept with this run's snapshots");
+        cmd->add_option("--note", history.note, "a note kept with this run's snapshots")
+            ->type_name("TEXT");
         return cmd;
     };
     withHistory(&app);
@@ -105,7 +107,9 @@ int main(int argc, char** argv) {
     backup->add_option("--only", only, "with --all: look at these ports only")->needs(all);
 
     auto* diff = withHistory(withPort(app.add_subcommand(
-        "diff", "print each setting where FILE and the unit differ; exit 1 when any does")));
+        "diff",
+        "print each setting where FILE (or with --last the unit's newest snapshot) and the unit "
+        "differ; exit 1 when any does")));
     auto* diffFile = diff->add_option("FILE", file, "settings file");
     bool last = false;
     diff->add_flag("--last", last,
@@ -115,8 +119,9 @@ int main(int argc, char** argv) {
     bool yes = false;
     auto* restore = withPort(app.add_subcommand(
         "restore",
-        "check FILE, show how the unit differs, then write, store (ppw9417) and verify "
-        "every setting; a file with any error sends nothing"));
+        "check FILE (or the snapshot SERIAL@TIME), show how the unit differs, save its settings "
+        "as a snapshot, then write, store (ppw9417) and verify every setting; a file with any "
+        "error sends nothing"));
     withHistory(restore);
     restore
         ->add_option("FILE", file,
@@ -174,6 +179,7 @@ int main(int argc, char** argv) {
                      "compare two of the unit's snapshots, given by their TIME (or enough of its "
                      "start); exit 1 when they differ")
         ->expected(2)
+        ->type_name("TIME")
         ->needs(historySerial);
 
     auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
