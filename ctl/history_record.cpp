@@ -12,6 +12,7 @@
 #include "settings/catalogue.h"
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
+#include "settings/unit_identity.h"
 #include "zn84/version.h"
 
 namespace zn84::cli {
@@ -44,40 +45,40 @@ std::vector<std::string> HistoryArguments() {
     return args;
 }
 
-history::Recorded RecordUnit(const MemoryDialog& dlg, history::Event event,
-                             std::string_view stage) {
+history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup,
+                               const platform::LocalTime& time, history::Event event,
+                               std::string_view stage) {
     history::SnapshotInfo info = history::NewSnapshotInfo(event, "zn84ctl", ZN84_VERSION);
+    info.time = history::FromLocalTime(time);
     info.stage = stage;
     info.note = g_options.note;
-    const auto parts = IdentificationParts(dlg);
-    if (parts.size() == 3) {
-        info.model = parts[0];
-        info.firmware = parts[1];
-        if (history::ReadableSerial(parts[2])) info.serial = parts[2];
-    }
-    std::string id = dlg.Text(kIdentificationId);
-    while (!id.empty() && id.back() == ' ') id.pop_back();
-    const std::vector<std::string> header = {
-        "zn84ctl " + std::string(history::EventName(event)) + " of the unit on " +
-            EscapedText(CommPortDevice()),
-        "identification: " + EscapedText(id),
-    };
-    return HistoryInUse().Record(info, FormatSettingsText(ValuesFromDialog(dlg), header));
+    const UnitIdentity id = IdentityFromDialog(dlg);
+    info.model = id.model;
+    info.firmware = id.firmware;
+    if (history::ReadableSerial(id.serial)) info.serial = id.serial;
+    return HistoryInUse().Record(info, backup.text);
 }
 
 void RecordOrWarn(const MemoryDialog& dlg, history::Event event, std::string_view stage) {
     if (!HistoryOn()) return;
-    const history::Recorded r = RecordUnit(dlg, event, stage);
+    const platform::LocalTime now = platform::NowLocalTime();
+    const history::Recorded r = RecordBackup(dlg, BackupOfUnit(dlg, now), now, event, stage);
     if (r.path.empty()) {
+        ClearProgress();
         std::fprintf(stderr, "zn84ctl: warning: not kept in the unit's history: %s\n",
                      r.error.c_str());
     }
 }
 
+int HistoryFailure(const history::Recorded& recorded, const std::string& file) {
+    if (recorded.error.empty()) return kOk;
+    return Fail(kFileError, file + " was written, but not the unit's history: " + recorded.error +
+                                " (--no-history goes without)");
+}
+
 std::optional<AgainstNewest> CompareWithNewest(const MemoryDialog& dlg) {
     if (!HistoryOn()) return std::nullopt;
-    const auto parts = IdentificationParts(dlg);
-    const std::string serial = parts.size() == 3 ? parts[2] : std::string();
+    const std::string serial = IdentityFromDialog(dlg).serial;
     // Units without a serial number share one folder: its newest snapshot
     // may be another unit's, so there is nothing to compare with.
     if (!history::ReadableSerial(serial)) return std::nullopt;

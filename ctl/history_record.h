@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "history/unit_history.h"
+#include "platform/local_time.h"
 #include "settings/memory_dialog.h"
+#include "settings/unit_backup.h"
 
 namespace zn84::cli {
 
@@ -22,12 +24,14 @@ history::HistoryStore HistoryInUse();
 // The options again, for a zn84ctl this one starts (backup --all).
 std::vector<std::string> HistoryArguments();
 
-// Records what `dlg` holds (a READ just made) as it came, whether or not a
-// restore could send it back.
-history::Recorded RecordUnit(const MemoryDialog& dlg, history::Event event,
-                             std::string_view stage = {});
-// The same for a command whose result does not hang on it: a failure is a
-// warning line on standard error. Nothing is recorded with --no-history.
+// Records `backup`, made at `time` from the READ in `dlg`: every value as
+// the unit answered it, whether or not a restore could send it back.
+history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup,
+                               const platform::LocalTime& time, history::Event event,
+                               std::string_view stage = {});
+// Records what `dlg` holds (a READ just made) now, for a command whose
+// result does not hang on it: a failure is a warning line on standard
+// error. Nothing is recorded with --no-history.
 void RecordOrWarn(const MemoryDialog& dlg, history::Event event, std::string_view stage = {});
 
 // The unit in `dlg` against its own newest snapshot. Nothing when the unit
@@ -36,6 +40,11 @@ struct AgainstNewest {
     history::Snapshot newest;
     std::vector<const SettingKey*> changed;
 };
+// For a command whose purpose is a file (backup): a snapshot that could not
+// be kept is a failure, said with `file`, the file that was written.
+// kOk when it was kept (or history is off).
+int HistoryFailure(const history::Recorded& recorded, const std::string& file);
+
 std::optional<AgainstNewest> CompareWithNewest(const MemoryDialog& dlg);
 // "the unit differs from its newest snapshot (TIME) in N settings: a, b"
 std::string DifferenceLine(const AgainstNewest& against);

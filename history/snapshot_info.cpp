@@ -138,19 +138,12 @@ std::optional<Event> EventFromName(std::string_view name) {
     return std::nullopt;
 }
 
-SnapshotTime NowTime() {
-    // The wall clock's fields read as if they were UTC, against the UTC
-    // clock: the difference is the offset. The two readings are
-    // microseconds apart, far less than the minute the offset is kept in.
-    const platform::LocalTime local = platform::NowLocalTime();
-    const auto utcNow = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+SnapshotTime NowTime() { return FromLocalTime(platform::NowLocalTime()); }
+
+SnapshotTime FromLocalTime(const platform::LocalTime& local) {
     const std::int64_t localMs = CivilMs(local.year, local.month, local.day, local.hour,
                                          local.minute, local.second, local.millisecond);
-    const std::int64_t diff = localMs - utcNow;
-    const int offset = static_cast<int>((diff + (diff < 0 ? -30000 : 30000)) / 60000);
-    return {localMs - offset * 60000LL, offset};
+    return {localMs - local.utcOffsetMinutes * 60000LL, local.utcOffsetMinutes};
 }
 
 std::string LocalTimeText(const SnapshotTime& time) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_time.h"
+
 namespace zn84::history {
 
 enum class Event { kRead, kSave, kBackup, kRestore, kWrite, kInit, kTest };
@@ -24,6 +26,8 @@ struct SnapshotTime {
     int offsetMinutes = 0;   // local time minus UTC
 };
 SnapshotTime NowTime();
+// The same moment as the wall clock gave it (a backup's header time).
+SnapshotTime FromLocalTime(const platform::LocalTime& local);
 
 // "2026-12-13T04:15:02.123+01:00" (local time and its offset) and back.
 std::string LocalTimeText(const SnapshotTime& time);
