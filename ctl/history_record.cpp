@@ -3,13 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "ctl/commands.h"
 #include "ctl/session.h"
 #include "history/store_names.h"
-#include "link/comm_port.h"
 #include "platform/atomic_file.h"
-#include "res/dialog_template.h"
-#include "settings/catalogue.h"
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "settings/unit_identity.h"
