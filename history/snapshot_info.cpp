@@ -6,6 +6,7 @@
 
 #include "platform/local_time.h"
 #include "platform/user_environment.h"
+#include "settings/plain_text.h"
 
 namespace zn84::history {
 namespace {
@@ -67,20 +68,6 @@ std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t wid
     return value;
 }
 
-// The length of the UTF-8 sequence starting at `i`, 0 when it is none.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b >= 0xF0 && b <= 0xF4  ? 4
-                          : b >= 0xE0             ? 3
-                          : b >= 0xC2 && b < 0xE0 ? 2
-                                                  : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    return n;
-}
-
 }  // namespace
 
 // A value on one comment line: a note typed with a newline in it must not
@@ -92,7 +79,7 @@ std::string ShownText(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x20 && b < 0x7F && b != '\\') {
             out += bytes[i++];
-        } else if (const std::size_t n = b >= 0x80 ? Utf8Length(bytes, i) : 0; n > 0) {
+        } else if (const std::size_t n = b >= 0x80 ? Utf8SequenceAt(bytes, i) : 0; n > 0) {
             out.append(bytes.substr(i, n));
             i += n;
         } else {

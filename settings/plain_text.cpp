@@ -63,6 +63,10 @@ std::string IsoLocalTime(const platform::LocalTime& t) {
 
 namespace {
 
+constexpr const char* kSaveAsUtf8 = "open it in an editor and save it with the encoding UTF-8";
+
+}  // namespace
+
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes
 // there are none (a stray continuation byte, an overlong form, a surrogate,
 // beyond U+10FFFF, cut short).
@@ -92,10 +96,6 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t at) {
     }
     return length;
 }
-
-constexpr const char* kSaveAsUtf8 = "open it in an editor and save it with the encoding UTF-8";
-
-}  // namespace
 
 std::string_view WithoutUtf8Bom(std::string_view text) {
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());

@@ -5,6 +5,7 @@
 // Windows editors put first and the encodings a file may have instead, and
 // bytes shown in a message or a comment line so that it stays one line of
 // valid UTF-8.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ std::string_view WithoutUtf8Bom(std::string_view text);
 // encoding it seems to be in (UTF-16, an 8-bit code page) and what to do;
 // empty when it is UTF-8.
 std::string NotUtf8Problem(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes
+// there are none (a stray continuation byte, an overlong form, a surrogate,
+// beyond U+10FFFF, cut short).
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t at);
 
 // Bytes for a message or a comment line: UTF-8 text as it is, backslashes
 // included; control bytes and bytes that are no UTF-8 as \xNN.
