@@ -89,7 +89,12 @@ int main(int argc, char** argv) {
     zn84::bench::ReportAgainstFloor("READ", readRuns, readFloor);
     zn84::bench::ReportAgainstFloor("Save Settings", saveRuns, saveFloor);
     std::sort(recordRuns.begin(), recordRuns.end());
-    std::printf("snapshot after READ: median %.2f ms, worst %.2f ms (%zu runs)\n",
-                recordRuns[recordRuns.size() / 2], recordRuns.back(), recordRuns.size());
+    // The worst run is mostly the disk's: the snapshot is flushed before it
+    // gets its name, and a busy disk holds that flush up now and then.
+    std::printf(
+        "snapshot after READ: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms "
+        "(%zu runs)\n",
+        recordRuns[recordRuns.size() / 2], recordRuns[recordRuns.size() * 9 / 10],
+        recordRuns.back(), recordRuns.size());
     return 0;
 }
