@@ -80,10 +80,7 @@ int CZN62App::InitInstance(int argc, char** argv) {
         return 2;
     }
 
-    QtDialogView::StartUp start;
-    if (options.hasPort) start.port = QString::fromLocal8Bit(options.port).toStdString();
-    start.rememberPort = true;
-    QtDialogView dialog(start);
+    QtDialogView dialog(StartUpFromOptions(options));
     dialog.exec();  // ends only through Exit; its result is not needed
     return 0;
 }

@@ -24,13 +24,17 @@ StartOptions ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText() {
     std::string text =
-        "Usage: zn84-duze [--port NAME]\n"
+        "Usage: zn84-duze [--port NAME] [--no-history]\n"
         "Sets up and watches a ZN84 engine controller over a serial port.\n"
         "\n"
         "  --port NAME   start with NAME in the port box instead of COM3; nothing\n"
         "                is opened until you press Open. NAME is anything the box\n"
         "                takes: COM1 ... COM20, a device path (/dev/ttyUSB0), or a\n"
-        "                name under /dev/ (ttyUSB0)\n"
+        "                name under /dev/ (ttyUSB0). Without it, the port that\n"
+        "                opened last (under its new name if its USB adapter moved)\n"
+        "  --no-history  keep no snapshot of the units read; without it, each READ\n"
+        "                and Save keeps the unit's settings in\n"
+        "                ~/.local/state/zn84/units/SERIAL (or under $ZN84_HISTORY)\n"
         "  --help        show this text and exit\n"
         "  --version     show the version and exit\n"
         "\n"

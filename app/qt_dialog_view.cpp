@@ -34,6 +34,7 @@ QSettings PortMemory() {
     return QSettings(FromNames(kPortMemory.organization), FromNames(kPortMemory.application));
 }
 const QString kPortKey = FromNames(kPortMemory.value);
+const QString kAdapterKey = FromNames(kPortMemory.adapterValue);
 
 // The list is as wide as its longest item, so a port's note can be read
 // whole; the box itself keeps its template size.
@@ -78,6 +79,7 @@ QtDialogView::QtDialogView(const StartUp& start, QWidget* parent)
         monitor->setToolTip(QString::fromUtf8(kMonitorBoxTip));
     }
 
+    m_layer.SetHistoryFolder(start.historyFolder);
     m_layer.OnInitDialog(start.port);
 
     if (auto* monitor = m_controls.get<QPlainTextEdit>(idc::kMonitorText)) {
@@ -175,6 +177,26 @@ void QtDialogView::SetPortItems(const std::vector<std::string>& items) {
         if (index < 0) box->setEditText(text);
     }
     WidenList(*box);
+}
+
+QtDialogStartUp StartUpFromOptions(const StartOptions& options) {
+    QtDialogStartUp start;
+    if (options.hasPort) start.port = QString::fromLocal8Bit(options.port).toStdString();
+    start.rememberPort = true;
+    start.historyFolder = HistoryFolderFor(options);
+    return start;
+}
+
+std::string QtDialogView::LoadRememberedAdapter() {
+    if (!m_rememberPort) return {};
+    return PortMemory().value(kAdapterKey).toString().toStdString();
+}
+
+void QtDialogView::SaveRememberedAdapter(const std::string& adapter) {
+    if (!m_rememberPort) return;
+    QSettings memory = PortMemory();
+    memory.setValue(kAdapterKey, QString::fromStdString(adapter));
+    memory.sync();
 }
 
 std::string QtDialogView::LoadRememberedPort() {

@@ -12,6 +12,7 @@
 #include "app/dialog_builder.h"
 #include "dialog/czn62_dlg.h"
 #include "dialog/dialog_host.h"
+#include "dialog/start_options.h"
 #include "monitor/monitor_poll.h"
 #include "settings/dialog_access.h"
 
@@ -21,7 +22,12 @@ namespace zn84 {
 struct QtDialogStartUp {
     std::optional<std::string> port;  // --port, UTF-8
     bool rememberPort = false;        // keep the last port that opened (QSettings)
+    std::string historyFolder;        // where READ and Save keep snapshots; empty: none
 };
+
+// The start-up the command line asks for: --port, the port memory, and the
+// history store unless --no-history.
+QtDialogStartUp StartUpFromOptions(const StartOptions& options);
 
 class QtDialogView : public QDialog, public DialogAccess, public MonitorTimer, public DialogHost {
     Q_OBJECT
@@ -68,6 +74,8 @@ class QtDialogView : public QDialog, public DialogAccess, public MonitorTimer, p
     void SetPortItems(const std::vector<std::string>& items) override;
     std::string LoadRememberedPort() override;
     void SaveRememberedPort(const std::string& boxText) override;
+    std::string LoadRememberedAdapter() override;
+    void SaveRememberedAdapter(const std::string& adapter) override;
 
     // Puts `text` in the port box, choosing the list item of that text if
     // there is one. Opens nothing.

@@ -1,13 +1,18 @@
 // Settings benchmark: READ and Save Settings against zn84-sim keeping to the
-// real 38400-baud byte rate, each set against its floor.
+// real 38400-baud byte rate, each set against its floor, and what the
+// dialog's snapshot of the unit after a READ adds to it (into a throw-away
+// history store in the temporary folder).
 //
 // Floors: see bench/line_floor.h.
 //
 // Usage: settings_bench [repetitions=5]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,6 +20,7 @@
 
 #include "bench/line_floor.h"
 #include "bench/sim_process.h"
+#include "dialog/unit_recording.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "settings/read_settings.h"
@@ -52,16 +58,29 @@ int main(int argc, char** argv) {
     if (!zn84::OpenCommPort(sim.Device())) return 1;
     FakeDialog dlg;
     std::vector<double> readRuns;
+    std::vector<double> recordRuns;
     std::vector<double> saveRuns;
+    const std::filesystem::path store =
+        std::filesystem::temp_directory_path() / ("zn84-bench-history-" + std::to_string(getpid()));
     for (int i = 0; i < repetitions; ++i) {
         auto start = Clock::now();
         zn84::ReadSettings(dlg);
         readRuns.push_back(Ms(Clock::now() - start));
         start = Clock::now();
+        const zn84::UnitRecording recorded =
+            zn84::RecordDialogUnit(dlg, zn84::history::Event::kRead, store.string(), sim.Device());
+        recordRuns.push_back(Ms(Clock::now() - start));
+        if (!recorded.recorded) {
+            std::printf("no snapshot kept (%s): the figures are not valid\n",
+                        recorded.error.c_str());
+            return 1;
+        }
+        start = Clock::now();
         zn84::SaveSettings(dlg);
         saveRuns.push_back(Ms(Clock::now() - start));
     }
     zn84::CloseCommPort();
+    std::filesystem::remove_all(store);
     if (messages != 0) {
         std::printf("%d messages shown: the figures are not valid\n", messages);
         return 1;
@@ -69,5 +88,13 @@ int main(int argc, char** argv) {
     std::printf("zn84-sim --baud-pacing, %d repetitions\n", repetitions);
     zn84::bench::ReportAgainstFloor("READ", readRuns, readFloor);
     zn84::bench::ReportAgainstFloor("Save Settings", saveRuns, saveFloor);
+    std::sort(recordRuns.begin(), recordRuns.end());
+    // The worst run is mostly the disk's: the snapshot is flushed before it
+    // gets its name, and a busy disk holds that flush up now and then.
+    std::printf(
+        "snapshot after READ: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms "
+        "(%zu runs)\n",
+        recordRuns[recordRuns.size() / 2], recordRuns[recordRuns.size() * 9 / 10],
+        recordRuns.back(), recordRuns.size());
     return 0;
 }

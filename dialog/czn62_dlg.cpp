@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "dialog/open_failure_advice.h"
+#include "dialog/remembered_adapter.h"
 #include "dialog/reply_timeout_advice.h"
+#include "dialog/unit_recording.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_messages.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
+#include "settings/utf8_text.h"
 
 namespace zn84 {
 namespace {
@@ -136,6 +139,12 @@ CZN62Dlg::~CZN62Dlg() { SetPortGoneHandler({}); }
 bool CZN62Dlg::OnInitDialog(const std::optional<std::string>& startPort) {
     OnPortListOpening();
     std::string port = startPort ? *startPort : m_host.LoadRememberedPort();
+    if (!startPort && !port.empty()) {
+        // The adapter that worked last time may be back under another name.
+        if (const std::string adapter = m_host.LoadRememberedAdapter(); !adapter.empty()) {
+            port = FollowAdapter(port, adapter, m_host.PresentPorts());
+        }
+    }
     if (port.empty() && !startPort) {
         port = FindComboItems(MainDialogTemplate(), idc::kPort)[kComPortAtStart];
     }
@@ -210,8 +219,12 @@ void CZN62Dlg::OnBnClickedOpen() {
     m_dlg.SetControlChecked(idc::kCurrent2, true);
     for (int id : kPortButtons) m_dlg.EnableControl(id, true);
     m_openPort = PortNameFromBoxText(boxText);
-    // Tomorrow's start shows the port that worked today.
+    // Tomorrow's start shows the port that worked today, or where its
+    // adapter is then.
     m_host.SaveRememberedPort(boxText);
+    const std::vector<platform::PresentPort> ports = m_host.PresentPorts();
+    const platform::PresentPort* present = PortOfBoxText(ports, boxText);
+    m_host.SaveRememberedAdapter(present ? AdapterIdentity(*present) : std::string());
 }
 
 void CZN62Dlg::OnBnClickedClose() {
@@ -226,5 +239,15 @@ void CZN62Dlg::ShowPortClosed() {
 }
 
 void CZN62Dlg::OnBnClickedMonitor() { OnMonitorButton(m_dlg, m_timer); }
+
+void CZN62Dlg::RecordUnit(const ReadOutcome& outcome, history::Event event) {
+    if (m_historyFolder.empty() || !outcome.settingsRead) return;
+    const UnitRecording recording =
+        RecordDialogUnit(m_dlg, event, m_historyFolder, PrintableText(CommPortName()));
+    if (!recording.error.empty()) {
+        m_host.NoteQuietly(std::string(kDialogProgram) +
+                           ": the unit's history was not kept: " + recording.error);
+    }
+}
 
 }  // namespace zn84

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "dialog/dialog_host.h"
+#include "history/snapshot_info.h"
 #include "monitor/monitor_poll.h"
 #include "settings/dialog_access.h"
+#include "settings/read_settings.h"
 
 namespace zn84 {
 
@@ -35,6 +37,10 @@ class CZN62Dlg {
     // state of a closed port. `startPort` is the --port text (UTF-8) when
     // one was given; without it the remembered port, or "COM3".
     bool OnInitDialog(const std::optional<std::string>& startPort = std::nullopt);
+
+    // Where READ and Save keep the unit's snapshots (a history store's
+    // root); empty, as at construction, keeps none (--no-history).
+    void SetHistoryFolder(std::string folder) { m_historyFolder = std::move(folder); }
 
     // Runs the handler the command map names for `id`; ids it does not name
     // do nothing. READ, Save Settings and Initialize Settings run under the
@@ -99,6 +105,9 @@ class CZN62Dlg {
   private:
     // The enable state of a dialog without an open port.
     void ShowPortClosed();
+    // After a READ or Save's read-back: the unit's snapshot, when that run
+    // brought every setting and the store is wanted. Quiet on failure.
+    void RecordUnit(const ReadOutcome& outcome, history::Event event);
 
     DialogAccess& m_dlg;
     MonitorTimer& m_timer;
@@ -108,6 +117,7 @@ class CZN62Dlg {
     std::shared_ptr<DialogHost*> m_alive;
     std::vector<std::string> m_portItems;  // the port box's list as last set
     std::string m_openPort;                // the port's name as the box gave it at Open
+    std::string m_historyFolder;           // empty: no snapshots
 };
 
 }  // namespace zn84

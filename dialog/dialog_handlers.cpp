@@ -9,7 +9,9 @@
 
 namespace zn84 {
 
-void CZN62Dlg::OnBnClickedRead() { ReadSettings(m_dlg); }
+// READ and Save end with the unit's whole settings in the dialog: the
+// moments its history is kept.
+void CZN62Dlg::OnBnClickedRead() { RecordUnit(ReadSettings(m_dlg), history::Event::kRead); }
 
 void CZN62Dlg::OnBnClickedThClose() { SendLiveValue(m_dlg, settings::kThrottleClosed); }
 void CZN62Dlg::OnBnClickedThIdle() { SendLiveValue(m_dlg, settings::kThrottleIdle); }
@@ -17,7 +19,7 @@ void CZN62Dlg::OnBnClickedThOpen() { SendLiveValue(m_dlg, settings::kThrottleOpe
 void CZN62Dlg::OnThStart() { SendLiveValue(m_dlg, settings::kThrottleStart); }
 void CZN62Dlg::OnBnClickedThReturn() { SendThrottleReturn(); }
 
-void CZN62Dlg::OnBnClickedSaveSettings() { SaveSettings(m_dlg); }
+void CZN62Dlg::OnBnClickedSaveSettings() { RecordUnit(SaveSettings(m_dlg), history::Event::kSave); }
 void CZN62Dlg::OnBnClickedInitializeSettings() { InitializeSettings(m_dlg); }
 void CZN62Dlg::OnBnClickedBuzzOff() { BuzzOff(); }
 void CZN62Dlg::OnReadNumberedValue() { ReadNumberedValue(m_dlg); }

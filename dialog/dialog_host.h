@@ -18,18 +18,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/port_list.h"
+
 namespace zn84 {
 
 // Where every host keeps the remembered port, per user: Qt's settings of
 // this organisation and application (~/.config/zn84/zn84-duze.conf) and,
 // on Windows, the registry key Qt's settings would use there
-// (HKEY_CURRENT_USER\Software\zn84\zn84-duze), the port under `value`.
+// (HKEY_CURRENT_USER\Software\zn84\zn84-duze), the port under `value`
+// and the USB adapter that was behind it under `adapterValue`.
 struct PortMemoryNames {
     std::string_view organization;
     std::string_view application;
     std::string_view value;
+    std::string_view adapterValue;
 };
-inline constexpr PortMemoryNames kPortMemory{"zn84", "zn84-duze", "port"};
+inline constexpr PortMemoryNames kPortMemory{"zn84", "zn84-duze", "port", "adapter"};
 
 class DialogHost {
   public:
@@ -63,12 +67,28 @@ class DialogHost {
     // front end takes the system's list as it is; tests put their own.
     virtual std::vector<std::string> PresentPortItems();
 
+    // The same ports with what the system knows of each (the port box's
+    // items are made from them); the layer asks at Open and at start to
+    // follow a USB adapter that came back under another name.
+    virtual std::vector<platform::PresentPort> PresentPorts();
+
     // The port box's text of the last successful Open, kept per user
     // between runs (QSettings on Linux, the registry on Windows, both named
     // by kPortMemory below); empty when nothing is kept. A host that keeps
     // nothing leaves both as they are.
     virtual std::string LoadRememberedPort() { return {}; }
     virtual void SaveRememberedPort(const std::string& /*boxText*/) {}
+
+    // Beside the port, the USB adapter that was behind it at that Open (see
+    // dialog/remembered_adapter.h), kept and dropped the same way; empty
+    // when it was no adapter with a serial number.
+    virtual std::string LoadRememberedAdapter() { return {}; }
+    virtual void SaveRememberedAdapter(const std::string& /*adapter*/) {}
+
+    // One line about something the user need not be told (a snapshot that
+    // could not be kept): standard error here; a host without one may keep
+    // it for a debugger or drop it. Never a box.
+    virtual void NoteQuietly(std::string_view line);
 };
 
 }  // namespace zn84

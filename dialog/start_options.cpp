@@ -1,5 +1,6 @@
 #include "dialog/start_options.h"
 
+#include "history/unit_history.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
 
@@ -17,6 +18,10 @@ StartOptions ParseStartOptions(std::span<const std::string_view> args, PortSyste
         if (arg == "--version") {
             options.action = StartOptions::Action::kVersion;
             return options;
+        }
+        if (arg == "--no-history") {
+            options.noHistory = true;
+            continue;
         }
         std::string_view port;
         if (arg == "--port") {
@@ -39,6 +44,10 @@ StartOptions ParseStartOptions(std::span<const std::string_view> args, PortSyste
         options.port = std::string(port);
     }
     return options;
+}
+
+std::string HistoryFolderFor(const StartOptions& options) {
+    return options.noHistory ? std::string() : history::DefaultHistoryFolder();
 }
 
 std::string VersionText() {

@@ -1,8 +1,9 @@
 #pragma once
 // The dialog's command line, the same on every system: --port NAME (or
-// --port=NAME) puts NAME in the port box at start, --help and --version
-// answer at once. Each front end shows the answers in its own way (standard
-// output on Linux, a message box on Windows) and words its own usage text.
+// --port=NAME) puts NAME in the port box at start, --no-history keeps no
+// snapshots of the units read, --help and --version answer at once. Each front end shows the
+// answers in its own way (standard output on Linux, a message box on Windows) and words its own
+// usage text.
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ struct StartOptions {
     enum class Action { kRun, kHelp, kVersion, kUsageError };
     Action action = Action::kRun;
     bool hasPort = false;
+    bool noHistory = false;
     std::string port;     // as given, for the port box
     std::string error;    // for kUsageError: what was wrong, one line
     std::string unknown;  // the first argument none of the above takes
@@ -27,6 +29,10 @@ struct StartOptions {
 // end to judge (Qt takes options of its own).
 StartOptions ParseStartOptions(std::span<const std::string_view> args,
                                PortSystem system = kThisPortSystem);
+
+// Where the dialog keeps the units' snapshots: the default history store
+// ($ZN84_HISTORY, else the user's own), or nothing (empty) with --no-history.
+std::string HistoryFolderFor(const StartOptions& options);
 
 // The one line --version shows, newline included: the product, its version
 // and whether this build writes the data log.

@@ -103,9 +103,13 @@ ctl_expect 0 'restore (after)' history 00770001
 # The real dialog, driven from a second program; the good simulator's log
 # shows what it sent.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The units' snapshots go to a folder of the run's own, which the driver
+# looks into after READ.
+mkdir -p "$wine_work/history"
 ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
     ZN84_DUZE_LOG_EXE=$(windows_path "$root/build-mingw-log/win32/zn84-duze.exe") \
     ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
+    ZN84_HISTORY=$(windows_path "$wine_work/history") \
     "$wine" $tests/dialog_driver_tests.exe --gtest_color=no
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"

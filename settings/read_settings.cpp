@@ -39,8 +39,10 @@ class ReadExchange {
     ReadOutcome Complete() {
         outcome_ = ReadOutcome{};
         outcome_.complete = true;
+        outcome_.settingsRead = true;
         return outcome_;
     }
+    void SettingsRead() { outcome_.settingsRead = true; }
     const ReadOutcome& Failed() const { return outcome_; }
 
   private:
@@ -106,6 +108,7 @@ ReadOutcome ReadInto(DialogAccess& dlg, ReadExchange& link) {
     const auto serial = link.Ask(kSerialRead);
     if (!serial) return link.Failed();
     dlg.SetControlBytes(kIdentificationId, IdentificationLine(*model, *version, *serial));
+    link.SettingsRead();
 
     for (const TotalRecord& total : kTotals) {
         if (!(reply = link.Ask(total.command))) return link.Failed();
@@ -119,9 +122,9 @@ ReadOutcome ReadInto(DialogAccess& dlg, ReadExchange& link) {
 
 }  // namespace
 
-void ReadSettings(DialogAccess& dlg) {
+ReadOutcome ReadSettings(DialogAccess& dlg) {
     ReadExchange link(false);
-    ReadInto(dlg, link);
+    return ReadInto(dlg, link);
 }
 
 ReadOutcome ReadSettingsChecked(DialogAccess& dlg) {

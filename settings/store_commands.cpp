@@ -16,8 +16,9 @@ namespace {
 
 // The controller stores what it was sent only on the store command, and READ
 // then shows what it really holds.
-void SendThenRead(DialogAccess& dlg, std::string_view command) {
-    if (SendAndIgnoreReply(command, kOneShotReplyStore)) ReadSettings(dlg);
+ReadOutcome SendThenRead(DialogAccess& dlg, std::string_view command) {
+    if (!SendAndIgnoreReply(command, kOneShotReplyStore)) return {};
+    return ReadSettings(dlg);
 }
 
 bool HasNumberedEdits(const DialogAccess& dlg) {
@@ -54,18 +55,19 @@ void WriteAllSettings(DialogAccess& dlg, Refusals* refusals) {
     WriteCommInterface(dlg, refusals);
 }
 
-void SaveSettings(DialogAccess& dlg) {
-    if (!AppConfirm(kSaveQuestion)) return;
+ReadOutcome SaveSettings(DialogAccess& dlg) {
+    if (!AppConfirm(kSaveQuestion)) return {};
     Refusals refusals;
     WriteAllSettings(dlg, &refusals);
-    SendThenRead(dlg, kStoreSettings);
+    const ReadOutcome readBack = SendThenRead(dlg, kStoreSettings);
     // After the device went away, that one message says it all.
-    if (refusals.empty() || CommPortHasGone()) return;
+    if (refusals.empty() || CommPortHasGone()) return readBack;
     // Told after the read-back, so the boxes already show what the
     // controller holds for the settings named here.
     std::string text = "These settings were not sent; the controller keeps its own values:";
     for (const std::string& refusal : refusals) text += "\n" + refusal;
     AppMessageBox(text);
+    return readBack;
 }
 
 ReadOutcome SaveSettingsChecked(DialogAccess& dlg, Refusals& refusals) {

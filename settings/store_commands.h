@@ -9,8 +9,10 @@ namespace zn84 {
 
 // After an OK to "Save settings ?": the sixteen setting writes in their
 // fixed order, the store command, then READ. Settings that may not be sent
-// are left out and named together in one message at the end.
-void SaveSettings(DialogAccess& dlg);
+// are left out and named together in one message at the end. Returns how
+// the read-back ended (nothing read when the user cancelled or the store
+// command could not be sent).
+ReadOutcome SaveSettings(DialogAccess& dlg);
 
 // Save Settings for a front end that asked its own question and must not
 // act on a damaged reply: the same writes and store command, then

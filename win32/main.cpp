@@ -37,15 +37,20 @@ std::string UsageText() {
     return zn84::VersionText() +
            "Sets up and watches a ZN84 engine controller over a serial port.\n"
            "\n"
-           "Usage: zn84-duze [--port NAME]\n"
+           "Usage: zn84-duze [--port NAME] [--no-history]\n"
            "\n"
            "--port NAME\tstart with NAME in the port box\n"
+           "--no-history\tkeep no snapshot of the units read\n"
            "--help, /?\tshow this text\n"
            "--version\tshow the version\n"
            "\n"
            "NAME is a COM port: COM1 ... COM20, or the one the Device Manager shows for the "
            "adapter under \"Ports (COM & LPT)\". Nothing is opened until you press Open. "
-           "Without --port the box shows the port that opened last, or COM3.\n";
+           "Without --port the box shows the port that opened last (under its new name "
+           "when its USB adapter moved), or COM3.\n"
+           "\n"
+           "After each READ and Save the unit's settings are kept in "
+           "%LOCALAPPDATA%\\zn84\\units\\SERIAL (or under ZN84_HISTORY).\n";
 }
 
 }  // namespace
@@ -76,8 +81,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    zn84::win32::Win32DialogView dialog(options.hasPort ? std::optional(options.port)
-                                                        : std::nullopt);
+    zn84::win32::Win32DialogView dialog(
+        options.hasPort ? std::optional(options.port) : std::nullopt,
+        zn84::HistoryFolderFor(options));
     dialog.Run(instance);  // ends only through Exit; its result is not needed
     return 0;
 }

@@ -52,11 +52,13 @@ void CentreOnWorkArea(HWND dialog) {
 
 }  // namespace
 
-Win32DialogView::Win32DialogView(std::optional<std::string> startPort)
+Win32DialogView::Win32DialogView(std::optional<std::string> startPort, std::string historyFolder)
     : start_port_(std::move(startPort)),
       layer_(*this, *this, *this),
       icon_big_(LoadAppIcon(SM_CXICON, SM_CYICON)),
-      icon_small_(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {}
+      icon_small_(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {
+    layer_.SetHistoryFolder(std::move(historyFolder));
+}
 
 Win32DialogView::~Win32DialogView() {
     if (icon_big_) DestroyIcon(icon_big_);
@@ -234,20 +236,43 @@ void Win32DialogView::SetPortItems(const std::vector<std::string>& items) {
                  static_cast<WPARAM>(std::max<int>(r.right - r.left, widest + chrome)), 0);
 }
 
-std::string Win32DialogView::LoadRememberedPort() {
+namespace {
+
+// The port box's memory, one value of the per-user key each.
+std::string LoadRemembered(std::string_view name) {
     wchar_t value[256]{};
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, PortMemoryKey().c_str(), Widen(kPortMemory.value).c_str(),
-                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, PortMemoryKey().c_str(), Widen(name).c_str(), RRF_RT_REG_SZ,
+                     nullptr, value, &size) != ERROR_SUCCESS) {
         return {};
     }
     return Narrow(value);
 }
 
+void SaveRemembered(std::string_view name, const std::string& text) {
+    const std::wstring wide = Widen(text);
+    RegSetKeyValueW(HKEY_CURRENT_USER, PortMemoryKey().c_str(), Widen(name).c_str(), REG_SZ,
+                    wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace
+
+std::string Win32DialogView::LoadRememberedPort() { return LoadRemembered(kPortMemory.value); }
+
 void Win32DialogView::SaveRememberedPort(const std::string& boxText) {
-    const std::wstring wide = Widen(boxText);
-    RegSetKeyValueW(HKEY_CURRENT_USER, PortMemoryKey().c_str(), Widen(kPortMemory.value).c_str(),
-                    REG_SZ, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+    SaveRemembered(kPortMemory.value, boxText);
+}
+
+std::string Win32DialogView::LoadRememberedAdapter() {
+    return LoadRemembered(kPortMemory.adapterValue);
+}
+
+void Win32DialogView::SaveRememberedAdapter(const std::string& adapter) {
+    SaveRemembered(kPortMemory.adapterValue, adapter);
+}
+
+void Win32DialogView::NoteQuietly(std::string_view line) {
+    OutputDebugStringW((Widen(line) + L"\n").c_str());
 }
 
 }  // namespace zn84::win32

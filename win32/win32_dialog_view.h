@@ -19,8 +19,10 @@ namespace zn84::win32 {
 
 class Win32DialogView final : public Win32DialogAccess, public MonitorTimer, public DialogHost {
   public:
-    // `startPort`: the --port text, if one was given.
-    explicit Win32DialogView(std::optional<std::string> startPort = std::nullopt);
+    // `startPort`: the --port text, if one was given; `historyFolder`: where
+    // READ and Save keep the unit's snapshots, empty for none.
+    explicit Win32DialogView(std::optional<std::string> startPort = std::nullopt,
+                             std::string historyFolder = {});
     ~Win32DialogView() override;
     Win32DialogView(const Win32DialogView&) = delete;
     Win32DialogView& operator=(const Win32DialogView&) = delete;
@@ -41,6 +43,11 @@ class Win32DialogView final : public Win32DialogAccess, public MonitorTimer, pub
     // The COM ports SetupAPI knows now, as "COM4(USB Serial Port, FTDI, ...)".
     std::string LoadRememberedPort() override;
     void SaveRememberedPort(const std::string& boxText) override;
+    std::string LoadRememberedAdapter() override;
+    void SaveRememberedAdapter(const std::string& adapter) override;
+    // A GUI program's standard error goes nowhere: the line goes to a
+    // debugger (OutputDebugString), if one listens.
+    void NoteQuietly(std::string_view line) override;
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

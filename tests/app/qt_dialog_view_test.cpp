@@ -18,8 +18,10 @@
 #include <map>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/monitor_box.h"
 #include "dialog/reply_timeout_advice.h"
+#include "history/unit_history.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "link/port_items.h"
@@ -29,6 +31,7 @@
 #include "res/dialog_template.h"
 #include "tests/support/dialog_helpers.h"
 #include "tests/support/running_sim.h"
+#include "tests/support/temp_folder.h"
 
 using CZN62Dlg = zn84::QtDialogView;
 using zn84::test::EnabledPushButtons;
@@ -261,6 +264,28 @@ class MainDialogTest : public QObject {
         answer.stop();
         QCOMPARE(shapes, QList<int>{int(Qt::ArrowCursor)});
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // --no-history on the command line reaches the layer: READ keeps no
+    // snapshot; without it, one lands in $ZN84_HISTORY.
+    void noHistoryOnTheCommandLineKeepsNoSnapshot() {
+        for (const bool off : {true, false}) {
+            zn84::test::TempFolder store("zn84-qt-history");
+            qputenv("ZN84_HISTORY", QByteArray::fromStdString(store.Path()));
+            const char* argv[] = {"zn84-duze", off ? "--no-history" : "--port=COM4"};
+            zn84::QtDialogStartUp start = zn84::StartUpFromOptions(zn84::ParseCommandLine(2, argv));
+            qunsetenv("ZN84_HISTORY");
+            start.rememberPort = false;  // leave the user's own port memory alone
+            zn84::test::RunningSim sim;
+            CZN62Dlg dlg(start);
+            dlg.SetDlgItemText(idc::kPort, QString::fromStdString(sim.Device()));
+            dlg.OnCommand(idc::kOpen);
+            dlg.OnCommand(idc::kRead);
+            std::vector<zn84::history::UnitSummary> units;
+            QCOMPARE(zn84::history::HistoryStore(store.Path()).Units(units), std::string());
+            QCOMPARE(units.size(), off ? std::size_t{0} : std::size_t{1});
+            zn84::CloseCommPort();
+        }
     }
 
     // The wrong port opens, and READ meets silence: one real box, "RES TO"

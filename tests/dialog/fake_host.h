@@ -31,11 +31,15 @@ class FakeHost : public DialogHost {
     }
     void SetPortItems(const std::vector<std::string>& items) override { portItems = items; }
     std::vector<std::string> PresentPortItems() override { return present; }
+    std::vector<platform::PresentPort> PresentPorts() override { return presentPorts; }
     std::string LoadRememberedPort() override { return remembered; }
     void SaveRememberedPort(const std::string& boxText) override {
         remembered = boxText;
         ++saves;
     }
+    std::string LoadRememberedAdapter() override { return rememberedAdapter; }
+    void SaveRememberedAdapter(const std::string& adapter) override { rememberedAdapter = adapter; }
+    void NoteQuietly(std::string_view line) override { notes.emplace_back(line); }
 
     std::vector<std::string> messages;
     std::vector<std::string> questions;
@@ -48,6 +52,9 @@ class FakeHost : public DialogHost {
     std::vector<std::string> portItems;
     std::string remembered;  // what the user's settings keep between starts
     int saves = 0;
+    std::vector<platform::PresentPort> presentPorts;  // with the system's facts
+    std::string rememberedAdapter;
+    std::vector<std::string> notes;  // quiet lines (standard error in a real host)
 };
 
 // Ticks are not timed: the test calls OnTimer itself.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ TEST(StartOptions, EverySystemReadsTheSameWordsTheSameWay) {
     EXPECT_NE(ParseStartOptions(empty, PortSystem::kWindows).error.find("COM4"), std::string::npos);
     EXPECT_NE(ParseStartOptions(empty, PortSystem::kUnix).error.find("/dev/ttyUSB0"),
               std::string::npos);
+}
+
+// --no-history is taken anywhere on the line and leaves the dialog no
+// store; without it the store is the default one ($ZN84_HISTORY here).
+TEST(StartOptions, NoHistoryLeavesTheDialogNoStore) {
+    ::setenv("ZN84_HISTORY", "/tmp/zn84-bench-history", 1);
+    const std::vector<std::string_view> off = {"--port", "COM4", "--no-history"};
+    const StartOptions o = ParseStartOptions(off);
+    EXPECT_TRUE(o.noHistory);
+    EXPECT_EQ(o.port, "COM4");
+    EXPECT_EQ(o.unknown, "");
+    EXPECT_EQ(HistoryFolderFor(o), "");
+    EXPECT_EQ(HistoryFolderFor(ParseStartOptions({})), "/tmp/zn84-bench-history");
+    ::unsetenv("ZN84_HISTORY");
 }
 
 TEST(StartOptions, VersionNamesTheProductAndItsVersion) {

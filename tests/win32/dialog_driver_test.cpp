@@ -8,7 +8,8 @@
 // Environment (scripts/wine_test.sh sets it): ZN84_DUZE_EXE, ZN84_SIM_LOG
 // (the good simulator's log), ZN84_PORT_GOOD, ZN84_PORT_NOT_SERIAL,
 // ZN84_PORT_MISSING, ZN84_PORT_HANGUP (a simulator that hangs up after a few
-// replies). The tests share one dialog process and run in order.
+// replies), ZN84_HISTORY (a folder of its own for the units' snapshots, which
+// the dialog inherits). The tests share one dialog process and run in order.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -54,6 +56,17 @@ std::vector<std::string> SimCommands() {
         if (line.rfind(mark, 0) == 0) commands.push_back(line.substr(mark.size()));
     }
     return commands;
+}
+
+// The snapshot files under $ZN84_HISTORY, in every unit's folder.
+std::size_t SnapshotFiles() {
+    std::error_code ec;
+    std::size_t files = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(Env("ZN84_HISTORY"), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        files += it->path().extension() == ".toml";
+    }
+    return files;
 }
 
 const std::vector<std::string> kReadCommands = {
@@ -440,9 +453,14 @@ TEST_F(DialogDriver, OpenAndCloseSwitchTheButtons) {
 
 TEST_F(DialogDriver, ReadFillsEveryBoxAndTheIdentification) {
     const std::size_t before = SimCommands().size();
+    const std::size_t snapshots = SnapshotFiles();
     d().Click(idc::kRead);
     EXPECT_FALSE(d().FindMessageBox(100ms));
     EXPECT_EQ(Since(before), kReadCommands);
+    // The unit's history got one snapshot, and the user heard nothing of it.
+    if (!Env("ZN84_HISTORY").empty()) {
+        EXPECT_EQ(SnapshotFiles(), snapshots + 1) << Env("ZN84_HISTORY");
+    }
     for (const ControlTemplate& c : MainDialogTemplate().controls) {
         if (c.kind == ControlKind::kNumberEdit || c.kind == ControlKind::kDropDownList ||
             c.id == idc::kTotalTime || c.id == idc::kGeneratedPower ||
