@@ -14,7 +14,7 @@
 #include "link/port_messages.h"
 #include "monitor/data_log.h"
 #include "res/dialog_template.h"
-#include "settings/utf8_text.h"
+#include "settings/plain_text.h"
 
 namespace zn84 {
 namespace {
