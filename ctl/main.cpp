@@ -169,6 +169,24 @@ int main(int argc, char** argv) {
                    "add rows to an existing FILE (no second header)")
         ->needs(csv);
 
+    std::vector<std::string> logs;
+    zn84::cli::ChartOptions chartOptions;
+    auto* chart = app.add_subcommand(
+        "chart",
+        "draw monitor logs (the dialog's data logs, monitor --csv files, folders of them) as "
+        "one HTML page: a chart per group of values over time, for any browser, printable on A4");
+    chart->add_option("LOG", logs, "log files or folders (their .CSV files)")->required();
+    chart->add_option("-o,--output", chartOptions.out, "the page to write (FILE.html)")->required();
+    chart->add_flag("--force", chartOptions.force,
+                    "overwrite the page if it exists (it stays as it was if the write fails)");
+    chart->add_option("--title", chartOptions.title,
+                      "the page's heading (default \"Monitor log\")");
+    chart
+        ->add_option("--columns", chartOptions.columns,
+                     "draw only these values, by name (e.g. \"Head temperature,Rotation speed\"); "
+                     "by default all but the lifetime totals")
+        ->delimiter(',');
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -194,6 +212,7 @@ int main(int argc, char** argv) {
     zn84::cli::StartSession(yes);
     zn84::cli::SetQuiet(quiet);
     auto run = [&]() -> int {
+        if (*chart) return zn84::cli::ChartCommand(logs, chartOptions);
         if (*ports) return zn84::cli::PortsCommand(probe, only);
         if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
         if (*info) return zn84::cli::InfoCommand(port);
