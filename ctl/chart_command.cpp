@@ -1,6 +1,8 @@
 // chart: the monitor logs as one self-contained HTML page of charts, for a
 // technician without zn84-plot (the Windows build has no Qt).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,16 +20,24 @@ int ChartCommand(const std::vector<std::string>& logs, const ChartOptions& optio
     if (!options.force && platform::FileExists(options.out)) {
         return Fail(kBadInput, options.out + " exists; give --force to overwrite it");
     }
+    // One line per file (where, what is wrong), and no page: a chart that
+    // left a file out in silence would mislead. A file that cannot be read
+    // at all is a file error; one that is there but is no log, bad input.
+    std::vector<plot::LogError> unreadable;
+    for (const std::string& file : plot::ExpandPaths(logs, unreadable)) {
+        if (!std::ifstream(file, std::ios::binary))
+            unreadable.push_back({file, 0, std::string("cannot open: ") + std::strerror(errno)});
+    }
+    if (!unreadable.empty()) {
+        for (const plot::LogError& e : unreadable)
+            std::fprintf(stderr, "zn84ctl: %s\n", e.Text().c_str());
+        return kFileError;
+    }
     const plot::LoadResult result = plot::LoadLogs(logs);
     if (!result.errors.empty()) {
-        // A file that is there but is no log is bad input; one that cannot
-        // be read at all is a file error.
-        int status = kBadInput;
-        for (const plot::LogError& e : result.errors) {
+        for (const plot::LogError& e : result.errors)
             std::fprintf(stderr, "zn84ctl: %s\n", e.Text().c_str());
-            if (!std::ifstream(e.file, std::ios::binary)) status = kFileError;
-        }
-        return Fail(status, options.out + " was not written");
+        return kBadInput;
     }
     const plot::LogSeries& series = result.series;
     if (series.rows == 0) return Fail(kBadInput, "the logs hold no rows; nothing to draw");
