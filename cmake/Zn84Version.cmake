@@ -1,8 +1,9 @@
 # The product's version, typed once: in project() of the top CMakeLists.txt.
 # C++ code takes it from the generated header "zn84/version.h" (the INTERFACE
 # target zn84_version); the Windows version resource, the man pages and the
-# Debian package take PROJECT_VERSION. The projects of their own under tests/
-# include this file too, and read the version from the top CMakeLists.txt.
+# Debian package and the Windows packages take PROJECT_VERSION. The fuzz
+# build (tests/fuzz), a project of its own, includes this file too and reads
+# the version from the top CMakeLists.txt.
 include_guard(GLOBAL)
 
 if(DEFINED ZN84DUZE_VERSION)

@@ -1,14 +1,15 @@
-# The Windows side of a graphical program: a GUI-subsystem .exe (no console
-# window behind the dialog) carrying its icon, the manifest (common controls
-# 6, DPI aware, asInvoker) and a version resource.
+# The Windows side of a program: its icon, the manifest (common controls 6,
+# DPI aware, asInvoker) and a version resource. Needs cmake/Zn84Icon.cmake's
+# zn84_windows_icon() to have run (the top CMakeLists.txt does).
+include_guard(GLOBAL)
 enable_language(RC)
 set(ZN84_WINDOWS_DIR "${CMAKE_CURRENT_LIST_DIR}/../packaging/windows")
 
-# Icon, manifest and version into `target`, from `icon_file` (an .ico).
-function(zn84_windows_resources target description icon_file)
+# Icon, manifest and version into `target`.
+function(zn84_windows_resources target description)
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
-  set(manifest "${ZN84_WINDOWS_DIR}/zn84-duze.manifest")
-  set(ZN84_RC_ICON "${icon_file}")
+  set(manifest "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+  set(ZN84_RC_ICON "${ZN84_APP_ICON_FILE}")
   set(ZN84_RC_MANIFEST "${manifest}")
   set(ZN84_RC_NAME "${target}")
   set(ZN84_RC_DESCRIPTION "${description}")
@@ -17,6 +18,7 @@ function(zn84_windows_resources target description icon_file)
   list(SUBLIST numbers 0 4 numbers)
   list(JOIN numbers "." ZN84_RC_VERSION)
   list(JOIN numbers "," ZN84_RC_VERSION_COMMAS)
+  configure_file("${ZN84_WINDOWS_DIR}/zn84-duze.manifest" "${manifest}" @ONLY)
   configure_file("${ZN84_WINDOWS_DIR}/zn84-duze.rc.in" "${rc}" @ONLY)
   target_sources(${target} PRIVATE "${rc}")
   if(MSVC)
@@ -25,5 +27,6 @@ function(zn84_windows_resources target description icon_file)
   else()
     set_property(SOURCE "${rc}" APPEND PROPERTY COMPILE_DEFINITIONS ZN84_EMBED_MANIFEST)
   endif()
-  set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${icon_file}" "${manifest}")
+  set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${ZN84_APP_ICON_FILE}" "${manifest}")
+  add_dependencies(${target} zn84_app_icon)
 endfunction()

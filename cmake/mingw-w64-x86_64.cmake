@@ -1,6 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 (package
 # g++-mingw-w64-x86-64-posix):
-#   cmake -S tests/win32 -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake --build build-mingw && (cd build-mingw && cpack)
 # The posix flavour: its C++ library has std::thread and std::mutex, which
 # the win32 flavour of Debian's GCC 12 for MinGW leaves out.
 set(CMAKE_SYSTEM_NAME Windows)

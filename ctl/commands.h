@@ -15,7 +15,11 @@ int PortsCommand(bool probe, const std::vector<std::string>& only);
 int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only);
 int InfoCommand(const std::string& port);
 int ReadCommand(const std::string& port, bool json);
+// backup exits kUnrestorable when the file keeps values restore cannot send.
 int BackupCommand(const std::string& port, const std::string& file, bool force);
+// A backup into `folder` under a new name (BackupFileStem): what backup
+// --all has each unit's process do.
+int BackupIntoCommand(const std::string& port, const std::string& folder);
 int DiffCommand(const std::string& port, const std::string& file);
 // restore and init save the unit's settings first unless `noBackup`.
 int RestoreCommand(const std::string& port, const std::string& file, bool noBackup);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ctl/acknowledged.h"
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "link/app_message.h"
@@ -19,10 +18,10 @@ namespace zn84::cli {
 namespace {
 
 // The dialog's buttons ignore the reply; a script must learn that the unit
-// refused, so every one of these checks it.
-int Acknowledge(std::string_view payload) {
-    const Acknowledged answer = SendAcknowledged(payload, kOneShotReplyStore);
-    return answer.ok ? kOk : Fail(kNoAnswer, answer.failure);
+// refused, so every one of these judges it.
+int Acknowledge(std::string_view payload, std::uint16_t replyStore = kOneShotReplyStore) {
+    const std::string failure = SendJudged(payload, replyStore);
+    return failure.empty() ? kOk : Fail(kNoAnswer, failure);
 }
 
 int HexDigit(char c) {
@@ -82,8 +81,7 @@ int ThrottleCommand(const std::string& port, const std::string& position,
     const PlannedWrite write = PlanLiveValue(dlg, *key->value);
     if (!write.refusal.empty()) return Fail(kBadInput, write.refusal);
     if (!OpenPort(port)) return kNoPort;
-    const Acknowledged answer = SendAcknowledged(write.payload, write.replyStore);
-    return answer.ok ? kOk : Fail(kNoAnswer, answer.failure);
+    return Acknowledge(write.payload, write.replyStore);
 }
 
 int InitCommand(const std::string& port, bool noBackup) {

@@ -20,7 +20,9 @@ constexpr const char* kExitStatuses =
     "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
     "controller did not answer or answered wrongly; 5 the unit does not hold\n"
     "what was written (restore, write); 6 a local file could not be read or\n"
-    "written (the file that was there is left as it was).\n"
+    "written (the file that was there is left as it was); 7 saved, but these\n"
+    "values cannot be restored (backup: the file keeps values restore cannot\n"
+    "send, named on standard error).\n"
     "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
     "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
 
@@ -78,12 +80,19 @@ int main(int argc, char** argv) {
     backup->add_flag("--force", force,
                      "overwrite FILE if it exists (it stays as it was if the write fails)");
     std::string allFolder;
-    auto* all = backup
-                    ->add_option("--all", allFolder,
-                                 "back up every unit that ports --probe finds, at once, each into "
-                                 "DIR/SERIAL-DATE-TIME.toml; the exit status is the worst one")
-                    ->excludes(backupFile);
+    auto* all =
+        backup
+            ->add_option(
+                "--all", allFolder,
+                "back up every unit that ports --probe finds, at once, each into "
+                "DIR/SERIAL-DATE-TIME-MS.toml (never over another file); the exit status is "
+                "the worst one")
+            ->excludes(backupFile);
     backup->add_option("--only", only, "with --all: look at these ports only")->needs(all);
+    // What --all runs for each unit: the name made from the serial number
+    // read and the time, never over another file.
+    std::string intoFolder;
+    backup->add_option("--into", intoFolder)->group("")->excludes(backupFile)->excludes(all);
 
     auto* diff = withPort(app.add_subcommand(
         "diff", "print each setting where FILE and the unit differ; exit 1 when any does"));
@@ -197,7 +206,7 @@ int main(int argc, char** argv) {
         return zn84::cli::kBadInput;
     }
 
-    if (backup->parsed() && file.empty() && allFolder.empty()) {
+    if (backup->parsed() && file.empty() && allFolder.empty() && intoFolder.empty()) {
         std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
         return zn84::cli::kBadInput;
     }
@@ -215,6 +224,7 @@ int main(int argc, char** argv) {
         if (*chart) return zn84::cli::ChartCommand(logs, chartOptions);
         if (*ports) return zn84::cli::PortsCommand(probe, only);
         if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
+        if (*backup && !intoFolder.empty()) return zn84::cli::BackupIntoCommand(port, intoFolder);
         if (*info) return zn84::cli::InfoCommand(port);
         if (*read) return zn84::cli::ReadCommand(port, format == "json");
         if (*backup) return zn84::cli::BackupCommand(port, file, force);

@@ -1,6 +1,5 @@
 // monitor: "MON" at a steady interval, each sample decoded by the core's
 // record decoder and written as a table row or a CSV row.
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -23,11 +22,12 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/interrupt.h"
+#include "platform/local_time.h"
+#include "settings/plain_text.h"
 
 namespace zn84::cli {
 namespace {
 
-constexpr std::size_t kFirstSensor = 13;  // field 14, 0-based
 constexpr int kFailuresToStop = 5;
 
 std::atomic<bool> g_stop{false};
@@ -173,8 +173,8 @@ int Monitor(const std::string& port, const MonitorOptions& options,
     while (!g_stop) {
         bool badCheck = false;
         const std::int16_t got =
-            ExchangeRepeatingBadCheck("MON", store.data(), kMonitorReplyStore, badCheck);
-        const std::string when = Timestamp();
+            ExchangeRepeatingBadCheck(kMonitorCommand, store.data(), kMonitorReplyStore, badCheck);
+        const std::string when = IsoLocalTime(platform::NowLocalTime());
         const std::string_view payload(
             reinterpret_cast<const char*>(store.data()),
             strnlen(reinterpret_cast<const char*>(store.data()), kMonitorReplyStore));
@@ -256,8 +256,7 @@ int MonitorCommand(const std::string& port, const MonitorOptions& options) {
 
     std::vector<std::size_t> fields;  // which of the 25, in order
     for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
-        const bool sensor = i >= kFirstSensor && i < kFirstSensor + kSensorCount;
-        if (!sensor || sensors.test(i - kFirstSensor)) fields.push_back(i);
+        if (!SensorLeftOut(i, sensors)) fields.push_back(i);
     }
     Output out;
     int openStatus = kOk;

@@ -92,14 +92,6 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
     if (look.ports.empty()) return look.status;
     const auto results = Probe(look.ports);
     const std::string self = platform::ExecutablePath();
-    // Serial number and time, so that a second run never meets a file of
-    // the first: "00412783-20261213-044102.toml".
-    std::string stamp = Timestamp().substr(0, 19);
-    std::replace(stamp.begin(), stamp.end(), 'T', '-');
-    stamp.erase(std::remove(stamp.begin(), stamp.end(), ':'), stamp.end());
-    stamp.erase(4, 1);
-    stamp.erase(6, 1);
-
     struct Running {
         std::intptr_t child;
         std::string port;
@@ -108,27 +100,21 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
     int worst = kOk;
     for (const ProbeResult& r : results) {
         if (!r.answered) continue;
-        std::string serial = r.serialNumber.empty() ? std::string("unknown") : r.serialNumber;
-        for (char& c : serial) {
-            const bool plain =
-                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            if (!plain) c = '_';
-        }
-        const std::string file = folder + "/" + serial + "-" + stamp + ".toml";
         // The link serves one port per process: each unit gets a zn84ctl
-        // of its own.
+        // of its own, which names its file from the serial number it reads
+        // and the time, never over another file.
         const std::intptr_t child =
-            platform::StartChild(self, {"backup", file, "--port", r.port, "--quiet"});
+            platform::StartChild(self, {"backup", "--into", folder, "--port", r.port, "--quiet"});
         if (child < 0) {
             std::fprintf(stderr, "zn84ctl: %s: could not start a backup\n",
                          EscapedText(r.port).c_str());
-            worst = std::max(worst, static_cast<int>(kNoAnswer));
+            worst = WorseStatus(worst, kNoAnswer);
             continue;
         }
         running.push_back({child, r.port});
     }
-    for (const Running& r : running) worst = std::max(worst, platform::WaitForChild(r.child));
-    worst = std::max(worst, look.status);
+    for (const Running& r : running) worst = WorseStatus(worst, platform::WaitForChild(r.child));
+    worst = WorseStatus(worst, look.status);
     if (running.empty())
         return Fail(kNoAnswer, "no unit answered on any port (zn84ctl ports --probe)");
     return worst;

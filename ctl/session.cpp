@@ -1,23 +1,22 @@
 #include "ctl/session.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <utility>
 
 #include "ctl/open_failure_advice.h"
+#include "link/acknowledged.h"
 #include "link/app_message.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
+#include "platform/local_time.h"
 #include "platform/user_environment.h"
-#include "res/dialog_template.h"
-#include "settings/catalogue.h"
 #include "settings/read_settings.h"
-#include "settings/settings_check.h"
 #include "settings/settings_file.h"
+#include "settings/unit_identity.h"
 
 namespace zn84::cli {
 namespace {
@@ -126,93 +125,82 @@ void ClearProgress() {
     g_progressShown = false;
 }
 
-namespace {
-
-std::vector<std::string> IdentificationParts(const MemoryDialog& dlg) {
-    std::string_view line = dlg.Text(kIdentificationId);
-    std::vector<std::string> parts;
-    while (!line.empty()) {
-        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-        if (line.empty()) break;
-        const auto gap = line.find("  ");
-        std::string_view part = line.substr(0, gap);
-        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-        parts.emplace_back(part);
-        line = gap == std::string_view::npos ? std::string_view{} : line.substr(gap);
-    }
-    return parts;
-}
-
-}  // namespace
-
 std::string UnitName(const MemoryDialog& dlg) {
     std::string name;
-    for (const std::string& part : IdentificationParts(dlg))
+    for (const std::string& part : IdentityFromDialog(dlg).parts)
         name += (name.empty() ? "" : " ") + EscapedText(part);
     return name.empty() ? "the unit" : name;
 }
 
-std::string UnitSerial(const MemoryDialog& dlg) {
-    const auto parts = IdentificationParts(dlg);
-    return parts.size() == 3 ? EscapedText(parts[2]) : std::string("unknown");
+UnitBackup BackupOfUnit(const MemoryDialog& dlg, const platform::LocalTime& time) {
+    return MakeUnitBackup(dlg, "zn84ctl", EscapedText(CommPortDevice()), time);
 }
 
-std::string BackupText(const MemoryDialog& dlg, std::vector<std::string>& problems) {
-    std::string id = dlg.Text(kIdentificationId);
-    while (!id.empty() && id.back() == ' ') id.pop_back();
-    const std::vector<std::string> header = {
-        "zn84ctl backup of the unit on " + EscapedText(CommPortDevice()),
-        "identification: " + EscapedText(id),
-        "serial: " + UnitSerial(dlg),
-        "time: " + Timestamp(),
-    };
-    const SettingValues values = ValuesFromDialog(dlg);
-    // A backup that restore would refuse is no backup: the same checks as
-    // restore's, before anything is written.
-    problems = UnitValueProblems(values);
-    const std::string text = FormatSettingsText(values, header);
-    if (problems.empty()) problems = CheckSettingsText(text).problems;
-    return problems.empty() ? text : std::string();
+void TellUnrestorable(const UnitBackup& backup, const std::string& file) {
+    if (backup.unrestorable.empty()) return;
+    ClearProgress();
+    for (const std::string& p : backup.unrestorable)
+        std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
+    std::fprintf(stderr,
+                 "zn84ctl: %s keeps these values as the unit answered them, but restore cannot "
+                 "send them back\n",
+                 file.c_str());
 }
 
 std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status) {
     status = kOk;
-    std::vector<std::string> problems;
-    const std::string text = BackupText(dlg, problems);
-    if (text.empty()) {
-        for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
-        status = kNoAnswer;
-        Fail(
-            kNoAnswer,
-            "the unit's current settings cannot be saved first; give --no-backup to go on without");
-        return {};
-    }
+    const platform::LocalTime now = platform::NowLocalTime();
+    const UnitBackup backup = BackupOfUnit(dlg, now);
     const std::string folder = platform::UserStateFolder("zn84ctl");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    // Serial number and time: "00412783-20261213T041502.toml".
-    std::string stamp = Timestamp().substr(0, 19);
-    stamp.erase(std::remove(stamp.begin(), stamp.end(), '-'), stamp.end());
-    stamp.erase(std::remove(stamp.begin(), stamp.end(), ':'), stamp.end());
-    std::string serial = UnitSerial(dlg);
-    for (char& c : serial) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    std::string path = folder + "/" + serial + "-" + stamp + ".toml";
-    std::string error = platform::WriteFileAtomically(path, text, platform::Replace::kNever);
-    for (int n = 2; !error.empty() && platform::FileExists(path) && n < 100; ++n) {
-        path = folder + "/" + serial + "-" + stamp + "-" + std::to_string(n) + ".toml";
-        error = platform::WriteFileAtomically(path, text, platform::Replace::kNever);
-    }
-    if (!error.empty()) {
+    const SavedBackup saved =
+        SaveNewBackup(folder, BackupFileStem(IdentityFromDialog(dlg).serial, now), backup.text);
+    if (!saved.error.empty()) {
         status = kFileError;
-        Fail(kFileError, "the unit's current settings could not be saved first: " + path + ": " +
-                             error + "; give --no-backup to go on without");
+        Fail(kFileError, "the unit's current settings could not be saved first: " + saved.path +
+                             ": " + saved.error + "; give --no-backup to go on without");
         return {};
     }
+    TellUnrestorable(backup, saved.path);
     std::fprintf(stderr, "zn84ctl: the settings before %.*s are saved in %s\n",
-                 static_cast<int>(before.size()), before.data(), path.c_str());
-    return path;
+                 static_cast<int>(before.size()), before.data(), saved.path.c_str());
+    return saved.path;
+}
+
+std::string SendJudged(std::string_view payload, std::uint16_t replyStore) {
+    return JudgedReply(payload, SendAcknowledged(payload, replyStore));
+}
+
+std::string JudgedReply(std::string_view payload, const AcknowledgedReply& answer) {
+    static std::set<std::string> noted;  // reply texts already shown
+    const std::string command = "\"" + EscapedText(payload) + "\"";
+    const std::string reply = "\"" + EscapedText(answer.reply) + "\"";
+    switch (answer.outcome) {
+        case Acknowledgement::kDone:
+            if (answer.Unexpected() && noted.insert(answer.reply).second) {
+                ClearProgress();
+                std::fprintf(stderr,
+                             "zn84ctl: note: %s: the unit answered %s, not \"%.*s\"; taken as "
+                             "done (only \"%.*s\" counts as a refusal)\n",
+                             command.c_str(), reply.c_str(),
+                             static_cast<int>(kAcknowledgement.size()), kAcknowledgement.data(),
+                             static_cast<int>(kRefusal.size()), kRefusal.data());
+            }
+            return {};
+        case Acknowledgement::kRefused:
+            return command + " was refused: the unit answered " + reply;
+        case Acknowledgement::kBadCheck:
+            return command + ": its reply failed the check byte twice";
+        case Acknowledgement::kNoAnswer:
+            break;
+    }
+    return command + ": no answer";
+}
+
+int WorseStatus(int a, int b) {
+    const auto rank = [](int s) { return s == kOk ? 0 : s == kUnrestorable ? 1 : 2 + s; };
+    return rank(a) >= rank(b) ? a : b;
 }
 
 bool Confirm(std::string_view question) {

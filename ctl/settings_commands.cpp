@@ -1,9 +1,6 @@
 // The commands that read and write the settings: info, read, backup, diff,
 // restore, write. The in-memory dialog carries the values; the core's READ
 // and writes do the talking.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,40 +13,23 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "ctl/acknowledged.h"
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
+#include "platform/local_time.h"
 #include "res/dialog_template.h"
 #include "settings/catalogue.h"
+#include "settings/checked_writes.h"
+#include "settings/plain_text.h"
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
+#include "settings/unit_backup.h"
+#include "settings/unit_identity.h"
 
 namespace zn84::cli {
 namespace {
-
-std::string Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
-// The identification line is "model  version  serial" (two blanks apart).
-std::vector<std::string> IdentificationParts(const std::string& line) {
-    std::vector<std::string> parts;
-    const std::string whole = Trimmed(line);
-    std::string_view rest = whole;
-    while (!rest.empty()) {
-        const auto gap = rest.find("  ");
-        parts.push_back(Trimmed(rest.substr(0, gap)));
-        if (gap == std::string_view::npos) break;
-        rest = rest.substr(gap + 2);
-    }
-    return parts;
-}
 
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,26 +65,12 @@ void PrintDifferences(std::FILE* out, const SettingValues& file, const SettingVa
     }
 }
 
-// Reply bytes as the dialog shows them, one byte one character: Latin-1 to
-// UTF-8, so that any byte the unit sends makes valid JSON.
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
 nlohmann::ordered_json JsonValue(const SettingValue& value, bool list) {
     auto item = [](const std::string& text) -> nlohmann::ordered_json {
         if (const auto n = UnitNumber(text)) return *n;
-        return Latin1ToUtf8(text);
+        // Reply bytes as the dialog shows them, one byte one character, so
+        // that any byte the unit sends makes valid JSON.
+        return Utf8FromLatin1(text);
     };
     if (!list) return item(value.items.empty() ? std::string() : value.items[0]);
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
@@ -118,36 +84,35 @@ std::string KeyList(const std::vector<std::string>& keys) {
     return text.empty() ? "none" : text;
 }
 
-// The writes of `wanted` in Save's order, each acknowledged by the unit,
-// then the store command when `store`. Stops at the first refusal, saying
-// what had been written by then; true when all went through.
+// The writes of `wanted` in Save's order, then the store command when
+// `store`. Each must get a reply that does not refuse it; whether the unit
+// holds the value the read-back after them says. Stops at the first
+// failure, saying what had been written by then; true when all went
+// through.
 bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
                 std::vector<std::string>& written) {
-    std::size_t total = 0;
-    for (const SettingKey& key : SettingKeys()) total += wanted.contains(key.key) ? 1 : 0;
-    for (const SettingKey& key : SettingKeys()) {
-        if (!wanted.contains(key.key)) continue;
-        Progress("writing " + std::to_string(written.size() + 1) + " of " + std::to_string(total) +
-                 ": " + std::string(key.key));
-        const PlannedWrite write = PlanSettingWrite(dlg, key);
-        const Acknowledged answer = SendAcknowledged(write.payload, write.replyStore);
-        if (!answer.ok) {
-            Fail(kNoAnswer, std::string(key.key) + ": " + answer.failure);
-            std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
-                         KeyList(written).c_str());
-            return false;
-        }
-        written.emplace_back(key.key);
-    }
-    if (!store) return true;
-    Progress("storing (ppw9417)");
-    const Acknowledged answer = SendAcknowledged(kStoreSettings, kOneShotReplyStore);
-    if (!answer.ok) {
-        Fail(kNoAnswer, "storing: " + answer.failure);
+    WriteObserver observer;
+    observer.before = [](const SettingKey* key, std::size_t index, std::size_t total) {
+        Progress(key ? "writing " + std::to_string(index + 1) + " of " + std::to_string(total) +
+                           ": " + std::string(key->key)
+                     : "storing (" + std::string(kStoreSettings) + ")");
+    };
+    std::string failure;
+    observer.after = [&failure](std::string_view payload, const AcknowledgedReply& reply) {
+        failure = JudgedReply(payload, reply);
+    };
+    const CheckedWrites result = WriteSettingsChecked(dlg, wanted, store, observer);
+    written = result.written;
+    if (result.complete) return true;
+    if (result.stoppedAt) {
+        Fail(kNoAnswer, std::string(result.stoppedAt->key) + ": " + failure);
+        std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
+                     KeyList(written).c_str());
+    } else {
+        Fail(kNoAnswer, "storing: " + failure);
         std::fprintf(stderr, "zn84ctl: written but not stored: %s\n", KeyList(written).c_str());
-        return false;
     }
-    return true;
+    return false;
 }
 
 // "key = value" as the command line splits it ("idling_speed_rpm", "=",
@@ -157,7 +122,7 @@ std::vector<std::string> JoinedAssignments(const std::vector<std::string>& words
     std::vector<std::string> joined;
     auto complete = [](const std::string& text) {
         const auto eq = text.find('=');
-        if (eq == std::string::npos || Trimmed(text.substr(eq + 1)).empty()) return false;
+        if (eq == std::string::npos || Trim(text.substr(eq + 1)).empty()) return false;
         return std::count(text.begin(), text.end(), '[') ==
                std::count(text.begin(), text.end(), ']');
     };
@@ -180,20 +145,18 @@ int InfoCommand(const std::string& port) {
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-    const std::string line = EscapedText(Trimmed(dlg.Text(kIdentificationId)));
-    const auto parts = IdentificationParts(line);
-    std::printf("identification: %s\n", line.c_str());
-    if (parts.size() == 3) {
-        std::printf("model: %s\nfirmware: %s\nserial: %s\n", parts[0].c_str(), parts[1].c_str(),
-                    parts[2].c_str());
+    const UnitIdentity unit = IdentityFromDialog(dlg);
+    std::printf("identification: %s\n", EscapedText(Trim(unit.line)).c_str());
+    if (unit.parts.size() == 3) {
+        std::printf("model: %s\nfirmware: %s\nserial: %s\n", EscapedText(unit.model).c_str(),
+                    EscapedText(unit.firmware).c_str(), EscapedText(unit.serial).c_str());
     }
     // The interface as the radio buttons show it: the code the write would send.
     const std::string code = ValueFromDialog(dlg, *FindSettingKey("comm_interface")).items[0];
-    const std::pair<const char*, const char*> names[] = {
-        {"0", "PWM"}, {"1", "S.BUS2"}, {"2", "RS485"}, {"5", "S.BUS"}};
     std::string shown = "none of the four (a code without a button)";
-    for (const auto& [c, name] : names) {
-        if (code == c) shown = std::string(name) + " (" + c + ")";
+    for (const InterfaceChoice& choice : kInterfaces) {
+        if (code == std::to_string(choice.code))
+            shown = std::string(choice.name) + " (" + code + ")";
     }
     std::printf("interface: %s\n", shown.c_str());
     const std::pair<const char*, int> totals[] = {
@@ -203,7 +166,7 @@ int InfoCommand(const std::string& port) {
         {"power_consumption_w", idc::kPowerConsumption},
     };
     for (const auto& [name, id] : totals)
-        std::printf("%s: %s\n", name, Trimmed(dlg.Text(id)).c_str());
+        std::printf("%s: %s\n", name, std::string(Trim(dlg.Text(id))).c_str());
     return kOk;
 }
 
@@ -232,20 +195,30 @@ int BackupCommand(const std::string& port, const std::string& file, bool force) 
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-    std::vector<std::string> problems;
-    const std::string text = BackupText(dlg, problems);
-    if (text.empty()) {
-        for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
-        return Fail(kNoAnswer, file + " was not written: restore could not use it");
-    }
+    const UnitBackup backup = BackupOfUnit(dlg, platform::NowLocalTime());
     const std::string error = platform::WriteFileAtomically(
-        file, text, force ? platform::Replace::kAlways : platform::Replace::kNever);
+        file, backup.text, force ? platform::Replace::kAlways : platform::Replace::kNever);
     if (!error.empty()) {
         return Fail(kFileError,
                     file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
     }
     std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), file.c_str());
-    return kOk;
+    TellUnrestorable(backup, file);
+    return backup.unrestorable.empty() ? kOk : kUnrestorable;
+}
+
+int BackupIntoCommand(const std::string& port, const std::string& folder) {
+    if (const int status = Opened(port)) return status;
+    MemoryDialog dlg;
+    if (!ReadUnit(dlg)) return kNoAnswer;
+    const platform::LocalTime now = platform::NowLocalTime();
+    const UnitBackup backup = BackupOfUnit(dlg, now);
+    const SavedBackup saved =
+        SaveNewBackup(folder, BackupFileStem(IdentityFromDialog(dlg).serial, now), backup.text);
+    if (!saved.error.empty()) return Fail(kFileError, saved.path + ": " + saved.error);
+    std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), saved.path.c_str());
+    TellUnrestorable(backup, saved.path);
+    return backup.unrestorable.empty() ? kOk : kUnrestorable;
 }
 
 int DiffCommand(const std::string& port, const std::string& file) {

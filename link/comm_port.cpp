@@ -20,39 +20,40 @@ PortGoneHandler& GoneHandler() {
     return handler;
 }
 
-OpenFailure FailureAt(OpenStage stage) {
-    const int error = platform::LastPortError();
-    return {stage, s_device, error, platform::ClassifyPortError(error),
-            error != 0 ? platform::PortErrorText(error) : std::string()};
-}
-
-// The failure is told first and the handle is released after the user has
-// read it, so nothing else can grab the port in between.
-OpenResult FailOpen(OpenStage stage, const OpenFailureTeller& tell) {
-    OpenResult result{FailureAt(stage)};
-    if (tell) tell(*result.failure);
-    if (g_hComm != platform::kInvalidPort) platform::ClosePort(g_hComm);
-    g_hComm = platform::kInvalidPort;
-    return result;
-}
-
 }  // namespace
+
+std::optional<OpenFailure> OpenControllerLine(const std::string& device,
+                                              platform::PortHandle& handle,
+                                              const OpenFailureTeller& tell) {
+    // The failure is told first and the handle is released after the user
+    // has read it, so nothing else can grab the port in between.
+    auto fail = [&](OpenStage stage) {
+        const int error = platform::LastPortError();
+        const OpenFailure failure{stage, device, error, platform::ClassifyPortError(error),
+                                  error != 0 ? platform::PortErrorText(error) : std::string()};
+        if (tell) tell(failure);
+        if (handle != platform::kInvalidPort) platform::ClosePort(handle);
+        handle = platform::kInvalidPort;
+        return std::optional<OpenFailure>(failure);
+    };
+    handle = platform::OpenDevice(device);
+    if (handle == platform::kInvalidPort) return fail(OpenStage::kOpen);
+
+    platform::LineSettings settings{};
+    if (!platform::GetLineSettings(handle, settings)) return fail(OpenStage::kLineSettings);
+    platform::SetControllerLine(settings);
+    if (!platform::SetLineSettings(handle, settings)) return fail(OpenStage::kSetLine);
+
+    platform::SetPollingTimeouts(handle);
+    platform::RaiseDtr(handle);
+    platform::RaiseRts(handle);
+    return std::nullopt;
+}
 
 OpenResult OpenCommPort(const std::string& boxText, const OpenFailureTeller& tell) {
     CloseCommPort();
     s_device = platform::DeviceNameForPort(PortNameFromBoxText(boxText));
-    g_hComm = platform::OpenDevice(s_device);
-    if (g_hComm == platform::kInvalidPort) return FailOpen(OpenStage::kOpen, tell);
-
-    platform::LineSettings line{};
-    if (!platform::GetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kLineSettings, tell);
-    platform::SetControllerLine(line);
-    if (!platform::SetLineSettings(g_hComm, line)) return FailOpen(OpenStage::kSetLine, tell);
-
-    platform::SetPollingTimeouts(g_hComm);
-    platform::RaiseDtr(g_hComm);
-    platform::RaiseRts(g_hComm);
-    return {};
+    return {OpenControllerLine(s_device, g_hComm, tell)};
 }
 
 void CloseCommPort() {

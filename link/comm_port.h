@@ -43,6 +43,16 @@ struct OpenResult {
 // that nothing else can grab it while the user reads about it.
 using OpenFailureTeller = std::function<void(const OpenFailure&)>;
 
+// The one sequence that readies a device for the controller's line:
+// 38400 baud, 8N1, every byte carried unchanged, polling reads, DTR and RTS
+// raised. `handle` holds the device from the moment it opens (so it is held
+// while `tell`, when given, is told of a failure) and is kInvalidPort again
+// after a failure. Keeps no state of its own, so several threads may open
+// ports at once, each into its own handle (the identification probe does).
+std::optional<OpenFailure> OpenControllerLine(const std::string& device,
+                                              platform::PortHandle& handle,
+                                              const OpenFailureTeller& tell = {});
+
 // Opens the port named by the port box's text for the controller's line:
 // 38400 baud, 8N1, every byte carried unchanged, DTR and RTS raised. A port
 // that is already open is closed first. On failure no port is open, and

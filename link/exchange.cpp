@@ -25,6 +25,7 @@ constexpr int kWriteAttempts = 5;
 constexpr std::uint32_t kQuietLineMs = 250;
 constexpr std::uint32_t kMaxDrainMs = 1500;
 bool s_drainBeforeNextCommand = false;
+bool s_replyArrived = false;
 
 bool PortClosed() {
     if (g_hComm != platform::kInvalidPort) return false;
@@ -113,8 +114,11 @@ std::int16_t ExchangeRepeatingBadCheck(std::string_view command, std::uint8_t* s
     return result;
 }
 
+bool LastReplyArrived() { return s_replyArrived; }
+
 std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& badCheck) {
     badCheck = false;
+    s_replyArrived = false;
     if (PortClosed()) return -1;
 
     // Room for payload bytes; the last place of the store is kept for the NUL.
@@ -157,6 +161,7 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& bad
     if (const Next n = NextByte(t2, bcc); n != Next::kByte) return failed(n);
 
     terminate();
+    s_replyArrived = true;
     if (bcc != check) {
         badCheck = true;
         return 0;

@@ -32,6 +32,10 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity);
 // payload also gives 0).
 std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& badCheck);
 
+// Whether the last ReceiveReply got a whole frame, its check byte
+// included: what tells an empty reply (-1, no message) from none at all.
+bool LastReplyArrived();
+
 // One command and its reply for a caller that must never act on a damaged
 // reply (a value read wrongly and written back would corrupt the unit): when
 // the reply's check byte fails, the exchange is made once more. Returns what

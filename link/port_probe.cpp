@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "link/comm_port.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "platform/clock.h"
@@ -11,45 +12,39 @@
 namespace zn84 {
 namespace {
 
+// The port opened as the link opens it, closed when done.
 class OpenPort {
   public:
-    explicit OpenPort(const std::string& name) {
-        handle_ = platform::OpenDevice(platform::DeviceNameForPort(name));
-        if (handle_ == platform::kInvalidPort) {
-#ifdef _WIN32
-            error_ = "cannot open (system error " + std::to_string(platform::LastPortError()) + ")";
-#else
-            error_ = "cannot open: " + platform::PortErrorText(platform::LastPortError());
-#endif
-            return;
-        }
-        platform::LineSettings settings{};
-        if (!platform::GetLineSettings(handle_, settings)) {
-            error_ = "not a serial port";
-            return;
-        }
-        platform::SetControllerLine(settings);
-        if (!platform::SetLineSettings(handle_, settings)) {
-            error_ = "the line settings were refused";
-            return;
-        }
-        platform::SetPollingTimeouts(handle_);
-        platform::RaiseDtr(handle_);
-        platform::RaiseRts(handle_);
-    }
+    explicit OpenPort(const std::string& name)
+        : failure_(OpenControllerLine(platform::DeviceNameForPort(name), handle_)) {}
     ~OpenPort() {
         if (handle_ != platform::kInvalidPort) platform::ClosePort(handle_);
     }
     OpenPort(const OpenPort&) = delete;
     OpenPort& operator=(const OpenPort&) = delete;
 
-    const std::string& Error() const { return error_; }
+    const std::optional<OpenFailure>& Failure() const { return failure_; }
     platform::PortHandle Handle() const { return handle_; }
 
   private:
     platform::PortHandle handle_ = platform::kInvalidPort;
-    std::string error_;
+    std::optional<OpenFailure> failure_;
 };
+
+// The probe's one-line account of an open failure.
+std::string ProbeOpenFailureText(const OpenFailure& failure) {
+    switch (failure.stage) {
+        case OpenStage::kOpen:
+            return !failure.systemText.empty()
+                       ? "cannot open: " + failure.systemText
+                       : "cannot open (system error " + std::to_string(failure.error) + ")";
+        case OpenStage::kLineSettings:
+            return "not a serial port";
+        case OpenStage::kSetLine:
+            break;
+    }
+    return "the line settings were refused";
+}
 
 enum class Got { kReply, kNoAnswer, kBadCheck, kGone };
 
@@ -110,8 +105,8 @@ ProbeResult ProbeUnit(const std::string& portName) {
     ProbeResult result;
     result.port = portName;
     const OpenPort port(portName);
-    if (!port.Error().empty()) {
-        result.failure = port.Error();
+    if (port.Failure()) {
+        result.failure = ProbeOpenFailureText(*port.Failure());
         return result;
     }
     std::string replies[3];

@@ -5,16 +5,11 @@
 #include <cstdint>
 
 #include "monitor/monitor_record.h"
+#include "settings/plain_text.h"
 
 namespace zn84 {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
 long long DaysFromCivil(int y, int m, int d) {

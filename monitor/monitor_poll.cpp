@@ -75,7 +75,7 @@ void OnMonitorTick(DialogAccess& dlg, MonitorTimer& timer) {
 
     if (!g_bReplyPending) {
         g_bReplyPending = true;
-        SendCommand("MON");
+        SendCommand(kMonitorCommand);
         g_bTimerBusy = false;
         return;
     }

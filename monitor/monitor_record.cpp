@@ -108,7 +108,6 @@ double MonitorStepsPerUnit(const MonitorField& field) {
 
 namespace {
 
-constexpr std::size_t kFirstSensor = 13;   // field 14, 0-based
 constexpr std::size_t kFirstSummary = 21;  // field 22, 0-based
 
 }  // namespace
@@ -163,8 +162,7 @@ MonitorView RenderMonitorRecord(const MonitorRecord& record, std::bitset<kSensor
     MonitorView view;
     for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
         const MonitorField& field = kMonitorFields[i];
-        const bool sensor = i >= kFirstSensor && i < kFirstSensor + kSensorCount;
-        if (sensor && !sensors.test(i - kFirstSensor)) continue;
+        if (SensorLeftOut(i, sensors)) continue;
         const std::string value = MonitorValueText(record, i);
         view.sampleValues.append(value).append(",");
         if (i >= kFirstSummary) {
@@ -175,7 +173,7 @@ MonitorView RenderMonitorRecord(const MonitorRecord& record, std::bitset<kSensor
         view.monitorText.append(field.label).append("\t").append(value);
         view.monitorText.append(field.suffix).append("\r\n");
         // An empty line sets the sensors apart from the engine values.
-        if (i + 1 == kFirstSensor) view.monitorText += "\r\n";
+        if (i + 1 == kFirstSensorField) view.monitorText += "\r\n";
     }
     view.monitorText += heartbeat == 0 ? "*\r\n" : "-\r\n";
     return view;

@@ -9,8 +9,18 @@
 
 namespace zn84 {
 
+// The command that asks for one sample.
+inline constexpr std::string_view kMonitorCommand = "MON";
+
 inline constexpr std::size_t kMonitorFieldCount = 25;
 inline constexpr std::size_t kSensorCount = 8;
+inline constexpr std::size_t kFirstSensorField = 13;  // field 14, 0-based
+
+// Whether field `i` is a sensor left out when only `sensors` are shown.
+inline bool SensorLeftOut(std::size_t i, std::bitset<kSensorCount> sensors) {
+    return i >= kFirstSensorField && i < kFirstSensorField + kSensorCount &&
+           !sensors.test(i - kFirstSensorField);
+}
 
 // How a field's value is written.
 enum class ValueForm {

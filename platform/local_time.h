@@ -1,6 +1,6 @@
 #pragma once
-// The local wall-clock time, to the millisecond, for naming and stamping the
-// data log.
+// The local wall-clock time, to the millisecond, with its offset from UTC:
+// for naming and stamping the data log and the backups.
 
 namespace platform {
 
@@ -12,6 +12,7 @@ struct LocalTime {
     int minute;
     int second;
     int millisecond;
+    int utcOffsetMinutes = 0;  // local time minus UTC (+60 for UTC+01:00)
 };
 
 LocalTime NowLocalTime();

@@ -15,7 +15,8 @@ LocalTime NowLocalTime() {
             local.tm_hour,
             local.tm_min,
             local.tm_sec,
-            static_cast<int>(now.tv_nsec / 1000000)};
+            static_cast<int>(now.tv_nsec / 1000000),
+            static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 }  // namespace platform

@@ -35,21 +35,14 @@ run_suite build-log -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_DATA_LOG=ON -DZN84_
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZN84_SANITIZE=ON -DZN84_DATA_LOG=ON -DZN84_BUILD_BENCH=OFF
 
-# zn84ctl probes ports from parallel threads: the Qt-free core, zn84ctl,
-# zn84-sim and their tests once more under ThreadSanitizer, so that a data
-# race fails here instead of crashing a run in ten. The Qt programs, their
-# tests and the benchmarks are left out to keep the stage short.
-tsan_targets=(zn84ctl zn84-sim link_tests ctl_tests sim_tests settings_tests monitor_tests
-              dialog_tests plot_core_tests)
-echo "== build build-tsan (${tsan_targets[*]})"
-cmake -S . -B build-tsan -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZN84_SANITIZE_THREAD=ON -DZN84_BUILD_BENCH=OFF
-cmake --build build-tsan -j2 --target "${tsan_targets[@]}"
-echo "== test build-tsan"
-# The suites of those targets only (settings.dialog and monitor.dialog are
-# the Qt dialog's); a race ends the process that meets it.
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure \
-    -R '^(link|ctl|sim|settings|monitor|dialog|plot)\.' -E '^(settings|monitor)\.dialog$'
+# zn84ctl probes ports from parallel threads: everything without Qt (the
+# core, zn84ctl, zn84-sim and their tests) once more under ThreadSanitizer,
+# so that a data race fails here instead of crashing a run in ten. The Qt
+# programs, their tests and the benchmarks are left out to keep the stage
+# short; a race ends the process that meets it.
+TSAN_OPTIONS=halt_on_error=1 \
+    run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN84_SANITIZE_THREAD=ON \
+    -DZN84_QT_PROGRAMS=OFF -DZN84_BUILD_BENCH=OFF
 
 # The Debian package: built, checked with lintian, installed, tried, removed.
 bash scripts/package_test.sh

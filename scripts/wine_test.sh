@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core, the Windows dialog (zn84-duze.exe) and their
-# tests with MinGW-w64 (build-mingw/), and runs them under Wine on a virtual
+# Cross-builds the Windows programs (zn84-duze.exe, zn84ctl.exe) and their
+# tests with MinGW-w64 (build-mingw/, the top-level project with
+# cmake/mingw-w64-x86_64.cmake), and runs them under Wine on a virtual
 # display against zn84-sim: each COM port of a throw-away Wine prefix is a
 # link to a simulator with one fault switched on, so CreateFileW, the DCB,
 # the time-outs, PurgeComm, WriteFile and ReadFile carry real frames; then a
@@ -13,26 +14,14 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
-
-# The simulator runs natively, and the native icon renderer draws the .ico
-# the Windows resources carry; only those two are built.
-echo "== build build-wine-sim (zn84-sim, zn84_render_icon)"
-cmake -S . -B build-wine-sim -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZN84_BUILD_TESTS=OFF -DZN84_BUILD_BENCH=OFF >/dev/null
-cmake --build build-wine-sim -j2 --target zn84-sim zn84_render_icon
-mkdir -p build-mingw
-build-wine-sim/app/zn84_render_icon --ico build-mingw/zn84-duze.ico 16 20 24 32 40 48 64 256
-
-echo "== build build-mingw (Windows, MinGW-w64)"
-cmake -S tests/win32 -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
-cmake --build build-mingw -j2
+# shellcheck source=scripts/windows_build.sh
+source scripts/windows_build.sh
+windows_build
 # The dialog once more with the data log switched on (as build-log is on
-# Linux); only the program, for the driver's data-log test.
-cmake -S tests/win32 -B build-mingw-log -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZN84_DATA_LOG=ON \
-    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico" >/dev/null
+# Linux); only the program, for the driver's data-log test. It takes the icon
+# build-mingw drew.
+windows_configure build-mingw-log -DZN84_DATA_LOG=ON -DZN84_BUILD_TESTS=OFF \
+    -DZN84_APP_ICON="$root/build-mingw/zn84-duze.ico"
 cmake --build build-mingw-log -j2 --target zn84-duze
 
 # shellcheck source=scripts/wine_env.sh
@@ -70,14 +59,15 @@ wine_env_unmap_com 20
 export ZN84_PORT_MISSING=COM20
 
 echo "== test build-mingw under Wine"
-"$wine" build-mingw/windows_resources_tests.exe --gtest_color=no
-"$wine" build-mingw/win32_link_tests.exe --gtest_color=no
-"$wine" build-mingw/win32_dialog_tests.exe --gtest_color=no
+tests=build-mingw/tests/win32
+"$wine" $tests/windows_resources_tests.exe --gtest_color=no
+"$wine" $tests/win32_link_tests.exe --gtest_color=no
+"$wine" $tests/win32_dialog_tests.exe --gtest_color=no
 # zn84ctl.exe's port list: with no port listed at all it says what to
 # check; then a port only the classic list names, entered as a driver would
 # (Wine lists there only what it found at start-up), is listed and probed.
 # A name nothing knows is said to be missing.
-ctl_exe=build-mingw/core/ctl/zn84ctl.exe
+ctl_exe=build-mingw/ctl/zn84ctl.exe
 # ctl_expect STATUS PATTERN ARGS...: runs zn84ctl.exe ARGS; fails unless it
 # ends with STATUS and its output matches PATTERN.
 ctl_expect() {
@@ -103,16 +93,16 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
     ZN84_DUZE_LOG_EXE=$(windows_path "$root/build-mingw-log/win32/zn84-duze.exe") \
     ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
-    "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no
+    "$wine" $tests/dialog_driver_tests.exe --gtest_color=no
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
-    "$wine" build-mingw/win32_link_bench.exe 200 5
+    "$wine" $tests/win32_link_bench.exe 200 5
     echo "== the dialog's CPU while monitoring a minute, under Wine"
     # CPU clock ticks (user + system) of a Linux process, from /proc.
     cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
     ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
         ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
-        "$wine" build-mingw/dialog_driver_tests.exe --gtest_color=no --gtest_also_run_disabled_tests \
+        "$wine" $tests/dialog_driver_tests.exe --gtest_color=no --gtest_also_run_disabled_tests \
         --gtest_filter='*OpenAndClose*:*MonitorCpu*:*ExitEnds*' >"$wine_work/cpu.out" 2>&1 &
     driver=$!
     wine_env_track "$driver"

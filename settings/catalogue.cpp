@@ -49,10 +49,10 @@ const std::array<ChannelSetting, 4> kChannels{{
 }};
 
 const std::array<InterfaceChoice, 4> kInterfaces{{
-    {0, idc::kPwm, false},
-    {1, idc::kSbus2, true},
-    {5, idc::kSbus, true},
-    {2, idc::kRs485, true},
+    {0, idc::kPwm, false, "PWM"},
+    {1, idc::kSbus2, true, "S.BUS2"},
+    {5, idc::kSbus, true, "S.BUS"},
+    {2, idc::kRs485, true, "RS485"},
 }};
 
 const std::array<InterfaceChoice, 4> kInterfaceWriteOrder{{
@@ -68,5 +68,16 @@ const std::array<TotalRecord, 4> kTotals{{
     {"TGE", idc::kGeneratedPower, false},
     {"TPC", idc::kPowerConsumption, false},
 }};
+
+std::string InterfaceCodesText(bool plain) {
+    std::string text;
+    const auto& order = kInterfaceWriteOrder;  // code order: 0, 1, 2, 5
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0) text += plain ? ", " : i + 1 == order.size() ? " or " : ", ";
+        text += std::to_string(order[i].code) + (plain ? " " + std::string(order[i].name)
+                                                       : " (" + std::string(order[i].name) + ")");
+    }
+    return text;
+}
 
 }  // namespace zn84

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zn84 {
@@ -58,7 +59,8 @@ extern const std::array<ChannelSetting, 4> kChannels;
 struct InterfaceChoice {
     int code;
     int radioId;
-    bool channelsUsed;  // the channel lists are enabled with this interface
+    bool channelsUsed;      // the channel lists are enabled with this interface
+    std::string_view name;  // as its radio button says it
 };
 
 // PWM, S.BUS2, S.BUS, RS485: the order the buttons are set in.
@@ -66,6 +68,10 @@ extern const std::array<InterfaceChoice, 4> kInterfaces;
 // PWM, S.BUS2, RS485, S.BUS: the order the write reads them in, a later
 // checked button winning.
 extern const std::array<InterfaceChoice, 4> kInterfaceWriteOrder;
+
+// "0 (PWM), 1 (S.BUS2), 2 (RS485) or 5 (S.BUS)" in code order; with `plain`,
+// "0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS".
+std::string InterfaceCodesText(bool plain);
 
 inline constexpr std::string_view kInterfaceLabel = "Communication I/F";
 inline constexpr std::string_view kInterfaceRead = "commr";

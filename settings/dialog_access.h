@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/latin1_utf8.h"
+#include "settings/plain_text.h"
 
 namespace zn84 {
 

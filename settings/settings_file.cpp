@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "res/dialog_template.h"
+#include "settings/plain_text.h"
 #include "settings/text_rules.h"
 
 namespace zn84 {
@@ -38,15 +39,8 @@ const std::array<SettingKey, 16> kKeys{{
      &kChannels[2]},
     {"ignition_switch_channel", "Ignition switch channel, 1 to 24", KeyKind::kChannel, nullptr,
      nullptr, &kChannels[3]},
-    {"comm_interface", "Communication I/F: 0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS", KeyKind::kInterface},
+    {"comm_interface", kInterfaceLabel, KeyKind::kInterface},
 }};
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // A value as a settings file gives it: TOML's decimal integer without a
 // sign, so digits only and no leading zero (except "0" itself). The
@@ -307,7 +301,7 @@ std::string ValueShapeProblem(const SettingKey& key, const SettingValue& value) 
         if (!n || *n < 1 || *n > kChannelCount) return "a channel is 1 to 24";
     }
     if (key.kind == KeyKind::kInterface && !InterfaceByCode(value.items[0])) {
-        return "the interface is 0 (PWM), 1 (S.BUS2), 2 (RS485) or 5 (S.BUS)";
+        return "the interface is " + InterfaceCodesText(false);
     }
     return {};
 }
@@ -384,8 +378,12 @@ std::string FormatSettingsText(const SettingValues& values, std::span<const std:
         SettingValue canonical = it->second;
         for (std::string& item : canonical.items) item = CanonicalItem(item);
         const std::string note = RawItemsNote(it->second);
-        text += std::string(key.key) + " = " + SettingValueText(canonical) + "  # " +
-                std::string(key.comment) + (note.empty() ? "" : "; " + note) + "\n";
+        // The interface's comment lists its codes, from the catalogue.
+        const std::string comment =
+            std::string(key.comment) +
+            (key.kind == KeyKind::kInterface ? ": " + InterfaceCodesText(true) : std::string());
+        text += std::string(key.key) + " = " + SettingValueText(canonical) + "  # " + comment +
+                (note.empty() ? "" : "; " + note) + "\n";
     }
     return text;
 }

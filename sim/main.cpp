@@ -46,6 +46,9 @@ constexpr const char* kUsage =
     "  --hangup-after N      close the line after N replies, like an unplugged adapter\n"
     "  --forget-write CMD    answer OK to commands starting with CMD (e.g. \"is \") and\n"
     "                        change nothing: a unit that does not keep that setting\n"
+    "  --ack TEXT            acknowledge with TEXT (e.g. 0) where OK is answered\n"
+    "  --reply CMD=TEXT      answer TEXT to CMD, whatever the unit holds (e.g.\n"
+    "                        \"tlr=-5\"); may be given more than once\n"
     "\n"
     "Live values, KEY being a monitor value's key (head_C, supply_V, rpm, run, ...;\n"
     "VALUE in its unit, seconds for a time; each may be given more than once):\n"
@@ -146,6 +149,21 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
                 faults.forgetWrite = std::string(*command);
             else
                 std::fprintf(stderr, "zn84-sim: --forget-write needs a command\n");
+        } else if (arg == "--ack") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok)
+                faults.ack = std::string(*text);
+            else
+                std::fprintf(stderr, "zn84-sim: --ack needs a text\n");
+        } else if (arg == "--reply") {
+            const auto text = value();
+            const auto eq = text ? text->find('=') : std::string_view::npos;
+            ok = eq != std::string_view::npos && eq > 0;
+            if (ok)
+                faults.replies.emplace_back(text->substr(0, eq), text->substr(eq + 1));
+            else
+                std::fprintf(stderr, "zn84-sim: --reply needs CMD=TEXT\n");
         } else if (arg == "--serial") {
             const auto serial = value();
             ok = serial && !serial->empty();

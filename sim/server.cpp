@@ -166,6 +166,10 @@ bool Server::Answer(const ReceivedFrame& frame, Clock::time_point commandEnd, En
                                std::string_view(frame.payload).starts_with(faults.forgetWrite);
         payload = forgotten ? std::string(kReplyOk)
                             : model_.Handle(frame.payload, platform::MilliClock());
+        if (!faults.ack.empty() && payload == kReplyOk) payload = faults.ack;
+        for (const auto& [command, reply] : faults.replies) {
+            if (frame.payload == command) payload = reply;
+        }
     }
     Log("<< " + Printable(frame.payload));
     if (faults.silent) {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sim/controller_model.h"
 #include "sim/frame_reader.h"
@@ -28,6 +30,11 @@ struct FaultOptions {
     std::uint32_t overlongBytes = 0;  // pad shorter reply payloads with blanks to this length
     std::uint32_t hangupAfter = 0;    // close the line after this many replies
     std::string forgetWrite = {};     // commands starting so answer "OK" and change nothing
+    std::string ack = {};             // answer this where the model answers "OK" (e.g. "0")
+    // Commands answered with a fixed text instead of the model's reply (a
+    // unit holding a value no settings file can send back: "htar" with a
+    // -5); the command still reaches the model.
+    std::vector<std::pair<std::string, std::string>> replies = {};
 
     bool operator==(const FaultOptions&) const = default;
 };

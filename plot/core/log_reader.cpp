@@ -13,8 +13,9 @@
 #include <thread>
 #include <tuple>
 
-#include "monitor/data_log.h"
+#include "monitor/data_log_reader.h"
 #include "monitor/monitor_record.h"
+#include "settings/plain_text.h"
 
 namespace zn84::plot {
 
@@ -24,76 +25,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // No line either format writes comes near this; a file without line ends
 // (a binary one) is refused here instead of being held in memory whole.
 constexpr std::size_t kLongestLine = 64 * 1024;
-// "DATE,TIME,Number,Number,PC TIME(ms)" before the values of every row.
-constexpr std::size_t kDataLogPrefixFields = 5;
 // Notes about single rows stop here, so a damaged file cannot flood the list.
 constexpr std::size_t kRowNotes = 5;
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-void Split(std::string_view line, std::vector<std::string_view>& fields) {
-    // A plain loop: fields of a few characters cost more in calls to a
-    // library search than in looking at their characters.
-    fields.clear();
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    const char* start = begin;
-    for (const char* c = begin; c != end; ++c) {
-        if (*c == ',') {
-            fields.emplace_back(start, static_cast<std::size_t>(c - start));
-            start = c + 1;
-        }
-    }
-    fields.emplace_back(start, static_cast<std::size_t>(end - start));
-}
-
-// DATE "YYYYMMDD" and TIME "hhmmssmmm" of a data-log row.
-bool DataLogTime(std::string_view date, std::string_view time, double& out) {
-    int y, md, hm, s, ms;
-    if (date.size() != 8 || !ParseDigits(date.substr(0, 4), 4, y) ||
-        !ParseDigits(date.substr(4), 4, md))
-        return false;
-    if (time.size() != 9 || !ParseDigits(time.substr(0, 4), 4, hm) ||
-        !ParseDigits(time.substr(4, 2), 2, s) || !ParseDigits(time.substr(6, 3), 3, ms)) {
-        return false;
-    }
-    return WallClockMs(y, md / 100, md % 100, hm / 100, hm % 100, s, ms, out);
-}
-
-// Header bytes are the data log's Latin-1-like bytes; the degree sign is the
-// two bytes 0x81 0x8B there.
-std::string HeaderText(std::string_view bytes) {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == 0x81 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0x8B) {
-            out += "\xC2\xB0";
-            ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// "Name(unit)" of the data log's header.
-void NameAndUnit(std::string_view text, std::string& name, std::string& unit) {
-    const std::size_t at = text.rfind('(');
-    if (!text.empty() && text.back() == ')' && at != std::string_view::npos) {
-        name = std::string(Trim(text.substr(0, at)));
-        unit = std::string(text.substr(at + 1, text.size() - at - 2));
-    } else {
-        name = std::string(Trim(text));
-        unit.clear();
-    }
-}
 
 bool IsHmsUnit(std::string_view unit) { return unit == "h:m:s"; }
 
@@ -123,19 +56,6 @@ int ColumnFor(LogSeries& out, int field, const std::string& name, const std::str
     column.values.AppendMissing(out.rows);
     out.columns.push_back(std::move(column));
     return static_cast<int>(out.columns.size() - 1);
-}
-
-// The data log's fields in reply order: which come before the sensors and
-// which after them, as the record table has it.
-std::size_t EngineFieldCount() {
-    std::size_t n = 0;
-    while (n < kMonitorFields.size() && kMonitorFields[n].sensorBox == 0) ++n;
-    return n;
-}
-std::size_t SummaryFieldCount() {
-    return static_cast<std::size_t>(
-        std::count_if(kMonitorFields.begin(), kMonitorFields.end(),
-                      [](const MonitorField& f) { return f.summaryBox != 0; }));
 }
 
 }  // namespace
@@ -289,30 +209,8 @@ bool LogFileParser::Line(std::string_view line, LogSeries& out) {
 }
 
 bool LogFileParser::Header(std::string_view line) {
-    // Compared with the writer's own header, byte for byte: a change to it
-    // shows up here and in the tests rather than as wrongly labelled plots.
-    const std::string_view dataLog = kLogHeader;
-    if (line == dataLog || line == dataLog.substr(0, dataLog.size() - 2) ||
-        (line.size() + 1 == dataLog.size() && line.back() == '\n' &&
-         line.substr(0, line.size() - 1) == dataLog.substr(0, dataLog.size() - 2))) {
+    if (IsDataLogHeader(line)) {
         format_ = LogFormat::kDataLog;
-        std::vector<std::string_view> fields;
-        Split(dataLog.substr(0, dataLog.size() - 3), fields);  // without ",\r\n"
-        for (std::size_t i = kDataLogPrefixFields; i < fields.size(); ++i) {
-            std::string name, unit;
-            NameAndUnit(HeaderText(fields[i]), name, unit);
-            headerNames_.push_back(name);
-            headerUnits_.push_back(unit);
-        }
-        // The header names the fields before the sensors, the default
-        // sensors and the summary fields, in the record's order: the last
-        // ones are the record's last, the others its first.
-        const std::size_t summary = SummaryFieldCount();
-        for (std::size_t i = 0; i < headerNames_.size(); ++i) {
-            const std::size_t fromEnd = headerNames_.size() - i;
-            headerFields_.push_back(
-                static_cast<int>(fromEnd <= summary ? kMonitorFieldCount - fromEnd : i));
-        }
         return true;
     }
     std::string_view text = line;
@@ -334,38 +232,37 @@ bool LogFileParser::Header(std::string_view line) {
 }
 
 int LogFileParser::Column(LogSeries& out, std::size_t headerIndex, int field) {
-    return ColumnFor(out, field, headerNames_[headerIndex], headerUnits_[headerIndex], true);
+    const DataLogColumn& column = DataLogHeaderColumns()[headerIndex];
+    return ColumnFor(out, field, column.name, column.unit, true);
 }
 
 const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeries& out) {
     auto it = layouts_.find(values);
     if (it != layouts_.end()) return it->second;
     std::vector<int> columns;
-    const std::size_t engine = EngineFieldCount();
-    const std::size_t summary = SummaryFieldCount();
-    if (values == headerNames_.size()) {
-        for (std::size_t i = 0; i < values; ++i)
-            columns.push_back(Column(out, i, headerFields_[i]));
+    const std::vector<DataLogColumn>& header = DataLogHeaderColumns();
+    const std::size_t engine = DataLogEngineFieldCount();
+    const std::size_t summary = DataLogSummaryFieldCount();
+    if (values == header.size()) {
+        for (std::size_t i = 0; i < values; ++i) columns.push_back(Column(out, i, header[i].field));
     } else {
         // The header always names the sensors Current1 and Current2; another
         // selection moves the values under it. Those before and after the
         // sensors keep their names, the sensors themselves get none.
         const std::size_t sensors = values - engine - summary;
         std::string unnamed;
-        for (std::size_t i = 0; i < engine; ++i)
-            columns.push_back(Column(out, i, headerFields_[i]));
+        for (std::size_t i = 0; i < engine; ++i) columns.push_back(Column(out, i, header[i].field));
         for (std::size_t k = 0; k < sensors; ++k) {
             const std::size_t position = kDataLogPrefixFields + engine + k + 1;
             columns.push_back(
                 ColumnFor(out, -1, "Unnamed column " + std::to_string(position), "", false));
             unnamed += (k ? ", " : "") + std::to_string(position);
         }
-        for (std::size_t i = headerNames_.size() - summary; i < headerNames_.size(); ++i) {
-            columns.push_back(Column(out, i, headerFields_[i]));
+        for (std::size_t i = header.size() - summary; i < header.size(); ++i) {
+            columns.push_back(Column(out, i, header[i].field));
         }
         std::string message = "rows of " + std::to_string(values) +
-                              " values where the header names " +
-                              std::to_string(headerNames_.size()) +
+                              " values where the header names " + std::to_string(header.size()) +
                               ": a sensor selection other than " + "the header's; ";
         message += sensors == 0
                        ? std::string("no sensor values, the header's sensor columns stay empty")
@@ -376,31 +273,16 @@ const std::vector<int>& LogFileParser::DataLogLayout(std::size_t values, LogSeri
 }
 
 void LogFileParser::DataLogRow(std::string_view line, LogSeries& out) {
-    // Every whole row ends in ",\r\n"; anything less is a row cut short.
-    if (line.size() < 3 || line.substr(line.size() - 3) != ",\r\n") {
-        Skip(out, "row cut short, skipped");
+    std::string error;
+    if (!ReadDataLogRow(line, row_, error)) {
+        Skip(out, error + ", skipped");
         return;
     }
-    Split(line.substr(0, line.size() - 3), fields_);
-    const std::size_t engine = EngineFieldCount();
-    const std::size_t summary = SummaryFieldCount();
-    if (fields_.size() < kDataLogPrefixFields + engine + summary ||
-        fields_.size() > kDataLogPrefixFields + engine + kSensorCount + summary) {
-        Skip(out, "row of " + std::to_string(fields_.size()) + " fields, skipped");
-        return;
-    }
-    double wall = kNaN, pc = kNaN, count;
-    if (!DataLogTime(fields_[0], fields_[1], wall)) wall = kNaN;
-    if (!ParseLogNumber(fields_[4], pc)) pc = kNaN;
-    if (!ParseLogNumber(fields_[3], count) || (std::isnan(wall) && std::isnan(pc))) {
-        Skip(out, "row without a readable count or time, skipped");
-        return;
-    }
-    const std::size_t n = fields_.size() - kDataLogPrefixFields;
+    const std::size_t n = row_.fields.size() - kDataLogPrefixFields;
     const std::vector<int>& columns = DataLogLayout(n, out);
     values_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view text = fields_[kDataLogPrefixFields + i];
+        const std::string_view text = row_.fields[kDataLogPrefixFields + i];
         const LogColumn& column = out.columns[static_cast<std::size_t>(columns[i])];
         const bool ok =
             IsHmsUnit(column.unit) ? ParseHms(text, values_[i]) : ParseLogNumber(text, values_[i]);
@@ -410,8 +292,8 @@ void LogFileParser::DataLogRow(std::string_view line, LogSeries& out) {
             return;
         }
     }
-    if (rowsRead_ == 0) firstCount_ = count;
-    AppendRow(out, wall, pc, columns, values_);
+    if (rowsRead_ == 0) firstCount_ = row_.count;
+    AppendRow(out, row_.wallMs, row_.pcMs, columns, values_);
     ++rowsRead_;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/data_log_reader.h"
 #include "monitor/monitor_csv_reader.h"
 #include "monitor/monitor_record.h"
 #include "plot/core/column_values.h"
@@ -99,14 +100,11 @@ class LogFileParser {
     bool trailingNoted_ = false;
     double firstCount_ = 0;
     LogError error_;
-    std::vector<std::string> headerNames_;  // the data log's value columns as its header has them
-    std::vector<std::string> headerUnits_;
-    std::vector<int> headerFields_;  // the record field of each
     MonitorCsvReader csv_;
     std::vector<int> csvColumns_;  // zn84ctl CSV: column index per field after "time"
     std::map<std::size_t, std::vector<int>> layouts_;
     // Kept between rows, so a row costs no allocation.
-    std::vector<std::string_view> fields_;
+    zn84::DataLogRow row_;
     std::vector<double> values_;
 };
 

@@ -139,31 +139,114 @@ TEST_F(CtlOnModel, ACommandTheUnitRefusesIsAFailureShowingTheReply) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "ppw9417"), 0);
 }
 
-TEST_F(CtlOnModel, ABackupRestoreWouldRefuseIsNotWritten) {
+// What a unit answers to a write or one-shot command is its own affair: a
+// unit that acknowledges with "0", or with an empty reply, did what it was
+// told. Each write path succeeds (a setting judged by its read-back), and
+// each unexpected reply text is noted once, not failed.
+TEST(CtlAcknowledgement, AUnitThatAcknowledgesInItsOwnWordsIsObeyed) {
+    test::TempDir state;
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    test::TempDir dir;
+    std::vector<std::string> lines = kFactoryLines;
+    lines[4] = "idling_speed_rpm = 3000";
+    const std::string file = dir.Write("unit.toml", FileText(lines));
+    const std::vector<std::vector<std::string>> commands = {
+        {"init", "--yes"},
+        {"restore", file, "--yes"},
+        {"write", "max_speed_rpm=7000", "--store"},
+        {"throttle", "closed", "1150"},
+        {"throttle", "return"},
+        {"buzz-off"},
+    };
+    for (const std::string ack : {"0", ""}) {
+        test::ScriptedController unit;
+        test::RecordingPeer peer{
+            [model = unit.Responder(), ack](std::string_view c) -> std::optional<std::string> {
+                const auto reply = model(c);
+                return reply && *reply == "OK" ? std::optional<std::string>(ack) : reply;
+            }};
+        for (std::vector<std::string> args : commands) {
+            args.insert(args.end(), {"--port", peer.Device()});
+            const CtlResult r = test::RunCtl(args);
+            EXPECT_EQ(r.status, 0) << args[0] << " acknowledged with \"" << ack << "\": " << r.err;
+            const auto errLines = r.ErrLines();
+            const auto notes = std::count_if(
+                errLines.begin(), errLines.end(),
+                [](const std::string& l) { return l.starts_with("zn84ctl: note: "); });
+            EXPECT_EQ(notes, 1) << args[0] << ": " << r.err;
+            EXPECT_TRUE(Contains(r.err, "the unit answered \"" + ack + "\", not \"OK\"")) << r.err;
+        }
+        EXPECT_EQ(unit.Working().maxSpeedRpm, 7000);
+    }
+
+    // The simulator acknowledging in another form, through the real port code.
+    test::RunningSim sim(sim::FaultOptions{.ack = "0"});
+    for (std::vector<std::string> args : commands) {
+        args.insert(args.end(), {"--port", sim.Device()});
+        const CtlResult r = test::RunCtl(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    }
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+// A unit may hold what no settings file can send back; its backup still
+// keeps it, says which values a restore would refuse, and exits 7.
+TEST_F(CtlOnModel, ABackupKeepsWhatTheUnitHoldsAndNamesWhatRestoreWouldRefuse) {
     struct Case {
         const char* command;
         std::string reply;
-        std::string named;
+        std::string named;  // on stderr
+        std::string kept;   // in the file
     };
     const Case cases[] = {
-        {"tlr", "-5", "throttle_closed_us: the unit answered \"-5\""},
+        {"tlr", "-5", "throttle_closed_us: the unit answered \"-5\"",
+         "throttle_closed_us = \"-5\""},
         {"isr",
          "2\x1b"
          "00",
-         "idling_speed_rpm: the unit answered \"2\\x1b00\""},
-        {"tlr", "12345678", "throttle_closed_us"},  // more digits than its write can carry
-        {"msr", "9000", "Max Speed [rpm] is 8000rpm or less."},
+         "idling_speed_rpm: the unit answered \"2\\x1b00\"", "idling_speed_rpm = \"2\\x1b00\""},
+        {"tlr", "12345678", "throttle_closed_us", "throttle_closed_us = 12345678"},
+        {"msr", "9000", "Max Speed [rpm] is 8000rpm or less.", "max_speed_rpm = 9000"},
+        {"htar", "130 126 122 118 114 110 106 103 100 100 100 98 96 94 92 -5",
+         "head_temp_compensation: the unit answered", "92, \"-5\"]"},
     };
     for (const Case& c : cases) {
         test::ScriptedController unit;
         test::RecordingPeer peer{unit.Responder()};
         unit.Script(c.command, c.reply);
         const std::string file = dir_.File("backup.toml");
+        std::remove(file.c_str());
         const CtlResult r = test::RunCtl({"backup", file, "--port", peer.Device()});
-        EXPECT_EQ(r.status, 4) << c.command << ": " << r.err;
+        EXPECT_EQ(r.status, 7) << c.command << ": " << r.err;
         EXPECT_TRUE(Contains(r.err, c.named)) << r.err;
-        EXPECT_TRUE(dir_.Names().empty()) << c.command << ": nothing is written";
+        EXPECT_TRUE(Contains(r.err, "restore cannot send them back")) << r.err;
+        EXPECT_TRUE(Contains(test::SlurpFile(file), c.kept)) << test::SlurpFile(file);
+
+        // Restoring that file refuses as before and sends nothing.
+        peer.Clear();
+        const CtlResult restore = test::RunCtl({"restore", file, "--yes", "--port", peer.Device()});
+        EXPECT_EQ(restore.status, 2) << c.command << ": " << restore.err;
+        EXPECT_TRUE(Contains(restore.err, "nothing was sent")) << restore.err;
+        EXPECT_TRUE(peer.Commands().empty()) << c.command;
     }
+}
+
+// The safety copy before restore and init keeps such a value too, and the
+// command goes on.
+TEST_F(CtlOnModel, TheAutomaticBackupKeepsAValueNoFileCanSendBack) {
+    controller_.Script("tlr", "-5");
+    const std::string file = dir_.Write("unit.toml", FileText(kFactoryLines));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"init", "--yes"}, {"restore", file, "--yes"}}) {
+        const CtlResult r = Ctl(args);
+        // The read-back still shows -5 where the file says 1100.
+        EXPECT_EQ(r.status, args[0] == "init" ? 0 : 5) << args[0] << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "throttle_closed_us: the unit answered \"-5\"")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "are saved in")) << r.err;
+    }
+    const auto saved = AutomaticBackups();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_TRUE(Contains(test::SlurpFile(saved[0]), "throttle_closed_us = \"-5\""));
 }
 
 TEST_F(CtlOnModel, AUnitThatPadsItsNumbersHoldsWhatItWasSentAndBacksUpAsValidToml) {
@@ -320,19 +403,41 @@ TEST(CtlBench, ProbeSaysWhichUnitIsOnEachPortAndSendsOnlyIdentification) {
 
 TEST(CtlBench, BackupAllSavesEveryUnitAndAFailureDoesNotStopTheOthers) {
     test::TempDir dir;
-    Bench bench(3);
-    bench.units[1]->Script("tlr", "-5");  // a unit whose backup restore could not use
+    Bench bench(4);
+    bench.units[1]->Script("tlr", "-5");          // a unit whose backup restore could not use
+    bench.units[3]->Script("TPC", std::nullopt);  // answers the probe, not the whole READ
     std::vector<std::string> args = {"backup", "--all", dir.Path()};
     const auto only = bench.Only();
     args.insert(args.end(), only.begin(), only.end());
     const CtlResult r = test::RunCtl(args);
-    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_EQ(r.status, 4) << "a failure outranks a backup that cannot be restored: " << r.err;
     const auto names = dir.Names();
-    ASSERT_EQ(names.size(), 2u) << r.out << r.err;
+    ASSERT_EQ(names.size(), 3u) << r.out << r.err;
     EXPECT_TRUE(names[0].starts_with("00000001-")) << names[0];
-    EXPECT_TRUE(names[1].starts_with("00000003-")) << names[1];
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_TRUE(names[1].starts_with("00000002-")) << names[1];
+    EXPECT_TRUE(names[2].starts_with("00000003-")) << names[2];
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
     EXPECT_TRUE(Contains(r.err, "throttle_closed_us: the unit answered \"-5\"")) << r.err;
+
+    bench.units[3]->Script("TPC", "0");
+    const CtlResult saved = test::RunCtl(args);
+    EXPECT_EQ(saved.status, 7) << "saved, but one cannot be restored: " << saved.err;
+}
+
+// Backups of units that report the same serial number, made at the same
+// moment and again at once into the same folder, never meet.
+TEST(CtlBench, BackupNamesNeverCollide) {
+    test::TempDir dir;
+    Bench bench(2);
+    for (auto& unit : bench.units) unit->Script("opidsnread1", "SN00000001");
+    std::vector<std::string> args = {"backup", "--all", dir.Path()};
+    const auto only = bench.Only();
+    args.insert(args.end(), only.begin(), only.end());
+    for (int run = 1; run <= 2; ++run) {
+        const CtlResult r = test::RunCtl(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dir.Names().size(), 2u * static_cast<std::size_t>(run)) << r.err;
+    }
 }
 
 // Eight units at once, the probe's threads and the children's backups side

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/comm_port.h"
@@ -197,15 +198,22 @@ TEST_F(ExchangeTest, OverlongRepliesNeverWritePastTheStore) {
 }
 
 TEST_F(ExchangeTest, HangUpMidFrameFailsAtOnceAndClosesThePort) {
-    pty.PlayScript({{50, Bytes({0x02, '1', '2'})}});
-    pty.WaitScript();
-    pty.CloseMaster();  // unplugged adapter
     int gone = 0;
     const PortGoneHandler previous = SetPortGoneHandler([&] { ++gone; });
+    pty.PlayScript({{50, Bytes({0x02, '1', '2'})}});
+    // The adapter is unplugged once the frame's first bytes have been read:
+    // a hang-up throws away whatever the port has not yet delivered, so
+    // closing before the read would leave no frame to be in the middle of.
+    std::thread unplug([&] {
+        pty.WaitScript();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pty.CloseMaster();
+    });
 
     std::uint8_t store[12];
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReceiveReply(store, sizeof store), -1);
+    unplug.join();
     // Nothing can arrive on a line that is gone: no reason to wait it out.
     EXPECT_LT(WallMs(start), 900.0);
     EXPECT_EQ(messages.texts, std::vector<std::string>{PortGoneMessage(pty.SlavePath())});

@@ -1,12 +1,20 @@
-#pragma once
-// Latin-1 bytes and UTF-8 text, one into the other: how a dialog that keeps
-// its texts as bytes answers for texts that are names (a port's path).
-#include <string>
-#include <string_view>
+#include "settings/plain_text.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace zn84 {
 
-inline std::string Utf8FromLatin1(std::string_view bytes) {
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string Utf8FromLatin1(std::string_view bytes) {
     std::string utf8;
     utf8.reserve(bytes.size());
     for (char c : bytes) {
@@ -21,8 +29,7 @@ inline std::string Utf8FromLatin1(std::string_view bytes) {
     return utf8;
 }
 
-// Characters beyond U+00FF, and bytes that are no UTF-8, become SUB (0x1A).
-inline std::string Latin1FromUtf8(std::string_view utf8) {
+std::string Latin1FromUtf8(std::string_view utf8) {
     std::string bytes;
     bytes.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
@@ -42,6 +49,15 @@ inline std::string Latin1FromUtf8(std::string_view utf8) {
         i += whole ? length : 1;
     }
     return bytes;
+}
+
+std::string IsoLocalTime(const platform::LocalTime& t) {
+    const int offset = std::abs(t.utcOffsetMinutes);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", t.year,
+                  t.month, t.day, t.hour, t.minute, t.second, t.millisecond,
+                  t.utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    return text;
 }
 
 }  // namespace zn84
