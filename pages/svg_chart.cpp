@@ -117,23 +117,23 @@ std::string SvgChartText(const SvgChart& chart) {
         out += "\">" + HtmlText(tick.label) + "</text>\n";
     }
     // The lines stay inside the plot area: a nested viewport clips them
-    // without an id that two charts on one page could share.
-    out += "<svg x=\"";
-    AppendCoordinate(out, a.left);
-    out += "\" y=\"";
-    AppendCoordinate(out, a.top);
-    out += "\" width=\"";
-    AppendCoordinate(out, a.width);
-    out += "\" height=\"";
-    AppendCoordinate(out, a.height);
-    out += "\" viewBox=\"";
-    AppendCoordinate(out, a.left);
-    out += " ";
-    AppendCoordinate(out, a.top);
-    out += " ";
-    AppendCoordinate(out, a.width);
-    out += " ";
-    AppendCoordinate(out, a.height);
+    // without an id that two charts on one page could share. It reaches a
+    // line's width beyond the frame, so a line along the axis's end (a
+    // value at the bottom of its range) is drawn whole, not halved.
+    const double reach = 4;
+    const std::string viewport[] = {"x", "y", "width", "height"};
+    const double box[] = {a.left, a.top - reach, a.width, a.height + 2 * reach};
+    out += "<svg";
+    for (int i = 0; i < 4; ++i) {
+        out += " " + viewport[i] + "=\"";
+        AppendCoordinate(out, box[i]);
+        out += "\"";
+    }
+    out += " viewBox=\"";
+    for (int i = 0; i < 4; ++i) {
+        if (i) out += ' ';
+        AppendCoordinate(out, box[i]);
+    }
     out += "\">\n";
     for (const SvgLine& line : chart.lines) {
         out += "<path class=\"line\" stroke=\"" + HtmlText(line.colour) + "\" stroke-width=\"";
