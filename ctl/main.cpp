@@ -16,13 +16,14 @@
 namespace {
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 differences found (diff); 2 bad usage or a bad\n"
-    "settings file (nothing was sent); 3 the port could not be opened; 4 the\n"
-    "controller did not answer or answered wrongly; 5 the unit does not hold\n"
-    "what was written (restore, write); 6 a local file could not be read or\n"
-    "written (the file that was there is left as it was); 7 saved, but these\n"
-    "values cannot be restored (backup: the file keeps values restore cannot\n"
-    "send, named on standard error).\n"
+    "Exit status: 0 success; 1 differences found (diff); 2 bad usage, a bad\n"
+    "settings file (nothing was sent) or a file that is no monitor log (chart);\n"
+    "3 the port could not be opened; 4 the controller did not answer or\n"
+    "answered wrongly; 5 the unit does not hold what was written (restore,\n"
+    "write); 6 a local file could not be read or written (the file that was\n"
+    "there is left as it was); 7 saved, but these values cannot be restored\n"
+    "(backup: the file keeps values restore cannot send, named on standard\n"
+    "error).\n"
     "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
     "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
 
