@@ -90,6 +90,18 @@ export ZN84_PORT_LISTED=COM5
 # The real dialog, driven from a second program; the good simulator's log
 # shows what it sent.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# zn84ctl.exe chart: a monitor CSV to a page with its charts; a file that is
+# no log is named with its line, and no page is written.
+printf 'time,Head temperature [\xc2\xb0C],Rotation speed [rpm]\r\n' >"$wine_work/run.csv"
+for s in 0 1 2; do
+    printf '2026-12-12T10:00:0%d.000+01:00,%d,3000\r\n' "$s" $((20 + s)) >>"$wine_work/run.csv"
+done
+printf 'hello\n' >"$wine_work/notes.txt"
+ctl_expect 0 'drew 3 rows' chart "$(windows_path "$wine_work/run.csv")" -o "$(windows_path "$wine_work/run.html")"
+grep -q '<h2>Speeds</h2>' "$wine_work/run.html" || { echo "zn84ctl.exe chart: no Speeds chart" >&2; exit 1; }
+ctl_expect 2 'notes.txt:1: not a monitor log' chart "$(windows_path "$wine_work/notes.txt")" \
+    -o "$(windows_path "$wine_work/notes.html")"
+[ ! -e "$wine_work/notes.html" ] || { echo "zn84ctl.exe chart wrote a page of no log" >&2; exit 1; }
 ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
     ZN84_DUZE_LOG_EXE=$(windows_path "$root/build-mingw-log/win32/zn84-duze.exe") \
     ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
