@@ -129,6 +129,37 @@ std::size_t MissedSpikes(const zn84::plot::LogSeries& series,
     return missed;
 }
 
+// The page's worst case: a week in which every one of the 25 values
+// changes at every row (noise), so every pixel column of every line needs
+// its four points. Built in memory: the page writing alone is timed.
+void NoisyWeek() {
+    zn84::plot::LogSeries series;
+    series.rows = zn84::test::kWeekRows;
+    series.timeMs.resize(series.rows);
+    for (std::size_t r = 0; r < series.rows; ++r) series.timeMs[r] = 1.8e12 + 500.0 * r;
+    std::uint32_t seed = 12345;
+    for (std::size_t f = 0; f < zn84::kMonitorFieldCount; ++f) {
+        zn84::plot::LogColumn column;
+        column.field = static_cast<int>(f);
+        column.name = std::string(zn84::kMonitorFields[f].name);
+        column.unit = std::string(zn84::kMonitorFields[f].unit);
+        column.values.reserve(series.rows);
+        for (std::size_t r = 0; r < series.rows; ++r) {
+            seed = seed * 1664525u + 1013904223u;
+            column.values.push_back(static_cast<double>(1000 + (seed >> 22)));
+        }
+        series.columns.push_back(std::move(column));
+    }
+    series.files.push_back("noise.CSV");
+    zn84::pages::LogChartOptions options;
+    options.hidden.clear();
+    const auto start = Clock::now();
+    const std::string page = zn84::pages::LogChartPage(series, options);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("%-34s %.0f ms to write, %.2f MB (target 20)\n",
+                "worst case, all 25 values noise:", ms, static_cast<double>(page.size()) / 1e6);
+}
+
 }  // namespace
 
 int main() {
@@ -148,6 +179,7 @@ int main() {
                 "a week, 1,209,600 rows, to a page:", runs.front().ms, runs[2].ms, runs[2].peakMb);
     std::printf("%-34s %.2f MB (target 20)\n", "the page:", pageMb);
 
+    NoisyWeek();
     const zn84::plot::LoadResult loaded = zn84::plot::LoadLogs({week.Path()});
     const auto charts = zn84::pages::LogGroupCharts(loaded.series, {});
     return MissedSpikes(loaded.series, charts) == 0 && runs[2].ms < 3000 && pageMb < 20 ? 0 : 1;
