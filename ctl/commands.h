@@ -25,6 +25,12 @@ int DiffCommand(const std::string& port, const std::string& file);
 int RestoreCommand(const std::string& port, const std::string& file, bool noBackup);
 int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store);
 
+// The units in the history; with `serial`, its snapshots newest first and
+// what each changed; with `diff` (two times), those two snapshots compared.
+int HistoryCommand(const std::string& serial, const std::vector<std::string>& diff);
+// The unit on the port against its own newest snapshot, printed as diff.
+int DiffLastCommand(const std::string& port);
+
 int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value);
 int InitCommand(const std::string& port, bool noBackup);
 int BuzzOffCommand(const std::string& port);
@@ -43,6 +49,8 @@ struct MonitorOptions {
     std::string csv;          // file, "-" for standard output, empty for a table
     bool force = false;       // replace an existing file (when monitoring ends)
     bool append = false;      // add rows to an existing file
+    bool bom = false;         // start the CSV with a UTF-8 byte order mark
+    bool noBom = false;       // never start it with one
 };
 int MonitorCommand(const std::string& port, const MonitorOptions& options);
 

@@ -9,23 +9,23 @@
 #include <vector>
 
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
+#include "ctl/system_words.h"
 #include "platform/process_signals.h"
 #include "zn84/version.h"
 
 namespace {
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 differences found (diff); 2 bad usage, a bad\n"
-    "settings file (nothing was sent) or a file that is no monitor log (chart);\n"
-    "3 the port could not be opened; 4 the controller did not answer or\n"
-    "answered wrongly; 5 the unit does not hold what was written (restore,\n"
-    "write); 6 a local file could not be read or written (the file that was\n"
-    "there is left as it was); 7 saved, but these values cannot be restored\n"
-    "(backup: the file keeps values restore cannot send, named on standard\n"
-    "error).\n"
-    "Port names: /dev/... paths, names under /dev/ (ttyUSB0), or COM1..COM20\n"
-    "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.";
+    "Exit status: 0 success; 1 differences found (diff, history --diff); 2 bad\n"
+    "usage, a bad settings file (nothing was sent) or a file that is no\n"
+    "monitor log (chart); 3 the port could not be opened; 4 the controller did\n"
+    "not answer or answered wrongly; 5 the unit does not hold what was written\n"
+    "(restore, write); 6 a local file could not be read or written (the file\n"
+    "that was there is left as it was); 7 saved, but these values cannot be\n"
+    "restored (backup: the file keeps values restore cannot send, named on\n"
+    "standard error).\n";
 
 }  // namespace
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     CLI::App app{"zn84ctl: set up and watch a ZN84 engine controller over a serial port.",
                  "zn84ctl"};
     app.set_version_flag("--version", std::string("zn84ctl ") + ZN84_VERSION);
-    app.footer(kExitStatuses);
+    app.footer(std::string(kExitStatuses) + zn84::cli::kSystemWords.portNames);
     app.require_subcommand(1);
 
     // --port and --quiet are taken before the command as well as after it.
@@ -46,6 +46,21 @@ int main(int argc, char** argv) {
     bool quiet = false;
     app.add_option("--port", port, "serial port of the controller");
     app.add_flag("--quiet,-q", quiet, "no progress on standard error");
+    // The history options, before the command as well as after it.
+    zn84::cli::HistoryOptions history;
+    auto withHistory = [&](CLI::App* cmd) {
+        cmd->add_option("--history", history.folder,
+                        "the units' history in DIR instead of $ZN84_HISTORY or the default "
+                        "(~/.local/state/zn84/units; %LOCALAPPDATA%\\zn84\\units on Windows)")
+            ->type_name("DIR");
+        cmd->add_flag("--no-history", history.off,
+                      "keep no snapshot in the units' history (read, backup, restore, write, "
+                      "init record one by default)");
+        cmd->add_option("--note", history.note, "a note kept with this run's snapshots")
+            ->type_name("TEXT");
+        return cmd;
+    };
+    withHistory(&app);
     std::vector<CLI::App*> needPort;
     auto withPort = [&](CLI::App* cmd) {
         cmd->add_option("--port", port, "serial port of the controller (required)");
@@ -63,20 +78,27 @@ int main(int argc, char** argv) {
         "--probe", probe,
         "ask every port at once which unit is on it: model, firmware and serial number, or "
         "\"no answer\". Sends only the read-only identification commands (mr, vr, opidsnread1)");
-    ports->add_option("--only", only, "look at these ports only (e.g. a simulator's /dev/pts/N)");
+    ports->add_option(
+        "--only", only,
+        std::string("look at these ports only (e.g. ") + zn84::cli::kSystemWords.portExample + ")");
 
-    auto* info = withPort(app.add_subcommand(
-        "info", "identification, firmware, serial number, interface and the four totals"));
+    auto* info = withHistory(withPort(app.add_subcommand(
+        "info",
+        "identification, firmware, serial number, interface, the four totals, and whether the "
+        "unit differs from its newest snapshot")));
 
     std::string format = "text";
-    auto* read = withPort(app.add_subcommand("read", "print every setting"));
+    auto* read = withHistory(withPort(app.add_subcommand(
+        "read", "print every setting (and keep a snapshot in the unit's history)")));
     read->add_option("--format", format, "text (key = value lines) or json")
         ->check(CLI::IsMember({"text", "json"}));
 
     std::string file;
     bool force = false;
-    auto* backup = withPort(app.add_subcommand(
-        "backup", "read every setting into FILE, with the unit's identification and the time"));
+    auto* backup = withHistory(withPort(app.add_subcommand(
+        "backup",
+        "read every setting into FILE, with the unit's identification and the time, and keep a "
+        "snapshot in the unit's history; a snapshot that cannot be kept fails it (status 6)")));
     auto* backupFile = backup->add_option("FILE", file, "settings file to write");
     backup->add_flag("--force", force,
                      "overwrite FILE if it exists (it stays as it was if the write fails)");
@@ -95,26 +117,42 @@ int main(int argc, char** argv) {
     std::string intoFolder;
     backup->add_option("--into", intoFolder)->group("")->excludes(backupFile)->excludes(all);
 
-    auto* diff = withPort(app.add_subcommand(
-        "diff", "print each setting where FILE and the unit differ; exit 1 when any does"));
-    diff->add_option("FILE", file, "settings file")->required();
+    auto* diff = withHistory(withPort(app.add_subcommand(
+        "diff",
+        "print each setting where FILE (or with --last the unit's newest snapshot) and the unit "
+        "differ; exit 1 when any does")));
+    auto* diffFile = diff->add_option("FILE", file, "settings file");
+    bool last = false;
+    diff->add_flag("--last", last,
+                   "compare the unit with its own newest snapshot in the history instead of FILE")
+        ->excludes(diffFile);
 
     bool yes = false;
     auto* restore = withPort(app.add_subcommand(
         "restore",
-        "check FILE, show how the unit differs, then write, store (ppw9417) and verify "
-        "every setting; a file with any error sends nothing"));
-    restore->add_option("FILE", file, "settings file")->required();
+        "check FILE (or the snapshot SERIAL@TIME), show how the unit differs, save its settings "
+        "as a snapshot, then write, store (ppw9417) and verify every setting; a file with any "
+        "error sends nothing"));
+    withHistory(restore);
+    restore
+        ->add_option("FILE", file,
+                     "settings file, or SERIAL@TIME for a snapshot in the unit's history (TIME "
+                     "as zn84ctl history SERIAL shows it, or enough of its start)")
+        ->required();
     restore->add_flag("--yes,-y", yes, "do not ask before writing");
     bool noBackup = false;
     restore->add_flag("--no-backup", noBackup,
-                      "do not save the unit's current settings first (by default they go to "
-                      "~/.local/state/zn84ctl/SERIAL-TIME.toml)");
+                      std::string("do not save the unit's current settings first (by default "
+                                  "they become a snapshot in the unit's history; with "
+                                  "--no-history they go to ") +
+                          zn84::cli::kSystemWords.automaticBackup + ")");
 
     std::vector<std::string> assignments;
     bool store = false;
-    auto* write = withPort(app.add_subcommand(
-        "write", "write the named settings, checked as for restore, then read back and verify"));
+    auto* write = withHistory(withPort(app.add_subcommand(
+        "write",
+        "write the named settings, checked as for restore, then read back, verify and keep a "
+        "snapshot")));
     write
         ->add_option("KEY=VALUE", assignments,
                      "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
@@ -132,10 +170,29 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"closed", "idle", "open", "return"}));
     throttle->add_option("VALUE", value, "servo position in us");
 
-    auto* init = withPort(
-        app.add_subcommand("init", "restore the controller's factory settings (asks first)"));
+    auto* init = withHistory(withPort(app.add_subcommand(
+        "init",
+        "restore the controller's factory settings (asks first; snapshots before and "
+        "after)")));
     init->add_flag("--yes,-y", yes, "do not ask");
     init->add_flag("--no-backup", noBackup, "do not save the unit's current settings first");
+
+    std::string serial;
+    std::vector<std::string> diffTimes;
+    auto* historyCmd = withHistory(app.add_subcommand(
+        "history",
+        "the units' history: the units known (serial, model, firmware, last seen, snapshots); "
+        "with SERIAL its snapshots newest first, each with the settings changed since the one "
+        "before"));
+    auto* historySerial = historyCmd->add_option(
+        "SERIAL", serial, "a unit's serial number (no-serial for units that gave none)");
+    historyCmd
+        ->add_option("--diff", diffTimes,
+                     "compare two of the unit's snapshots, given by their TIME (or enough of its "
+                     "start); exit 1 when they differ")
+        ->expected(2)
+        ->type_name("TIME")
+        ->needs(historySerial);
 
     auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
 
@@ -178,6 +235,16 @@ int main(int argc, char** argv) {
         ->add_flag("--append", monitorOptions.append,
                    "add rows to an existing FILE (no second header)")
         ->needs(csv);
+    auto* bom =
+        monitor
+            ->add_flag("--bom", monitorOptions.bom,
+                       "begin the CSV with a UTF-8 byte order mark, so that spreadsheet programs "
+                       "show the degree sign of its units right (the default for a FILE on "
+                       "Windows; --append adds none to a file's middle)")
+            ->needs(csv);
+    monitor->add_flag("--no-bom", monitorOptions.noBom, "no byte order mark, on Windows either")
+        ->needs(csv)
+        ->excludes(bom);
 
     std::vector<std::string> logs;
     zn84::cli::ChartOptions chartOptions;
@@ -207,6 +274,10 @@ int main(int argc, char** argv) {
         return zn84::cli::kBadInput;
     }
 
+    if (diff->parsed() && file.empty() && !last) {
+        std::fprintf(stderr, "zn84ctl diff: give FILE, or --last\n");
+        return zn84::cli::kBadInput;
+    }
     if (backup->parsed() && file.empty() && allFolder.empty() && intoFolder.empty()) {
         std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
         return zn84::cli::kBadInput;
@@ -221,6 +292,7 @@ int main(int argc, char** argv) {
     }
     zn84::cli::StartSession(yes);
     zn84::cli::SetQuiet(quiet);
+    zn84::cli::SetHistoryOptions(history);
     auto run = [&]() -> int {
         if (*chart) return zn84::cli::ChartCommand(logs, chartOptions);
         if (*ports) return zn84::cli::PortsCommand(probe, only);
@@ -229,7 +301,9 @@ int main(int argc, char** argv) {
         if (*info) return zn84::cli::InfoCommand(port);
         if (*read) return zn84::cli::ReadCommand(port, format == "json");
         if (*backup) return zn84::cli::BackupCommand(port, file, force);
+        if (*diff && last) return zn84::cli::DiffLastCommand(port);
         if (*diff) return zn84::cli::DiffCommand(port, file);
+        if (*historyCmd) return zn84::cli::HistoryCommand(serial, diffTimes);
         if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup);
         if (*write) return zn84::cli::WriteCommand(port, assignments, store);
         if (*throttle) return zn84::cli::ThrottleCommand(port, position, value);

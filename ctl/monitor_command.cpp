@@ -14,6 +14,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/session.h"
+#include "ctl/system_words.h"
 #include "link/comm_port.h"
 #include "link/exchange.h"
 #include "monitor/monitor_csv_writer.h"
@@ -160,9 +161,14 @@ int Monitor(const std::string& port, const MonitorOptions& options,
     if (out.WantsHeader()) {
         std::vector<std::string> cells = {"time"};
         for (std::size_t i : fields) cells.emplace_back(kMonitorFields[i].key);
-        if (const int s = WriteRow(out, csv ? MonitorCsvHeader(fields) : TableRow(cells, fields))) {
-            return s == kStopQuietly ? kOk : s;
-        }
+        // The mark goes only before the header, so only at the start of a
+        // file: rows appended to a file never carry one.
+        const bool toFile = options.csv != "-";
+        const bool bom = options.bom || (toFile && !options.noBom && kSystemWords.csvByteOrderMark);
+        const std::string header =
+            csv ? (bom ? std::string(kUtf8Bom) : std::string()) + MonitorCsvHeader(fields)
+                : TableRow(cells, fields);
+        if (const int s = WriteRow(out, header)) return s == kStopQuietly ? kOk : s;
     }
 
     const std::uint32_t start = platform::MilliClock();

@@ -13,6 +13,7 @@ std::string PortNameFromBoxText(const std::string& boxText) {
 namespace {
 
 std::string s_device;
+std::string s_name;
 bool s_gone = false;
 
 PortGoneHandler& GoneHandler() {
@@ -24,13 +25,18 @@ PortGoneHandler& GoneHandler() {
 
 std::optional<OpenFailure> OpenControllerLine(const std::string& device,
                                               platform::PortHandle& handle,
-                                              const OpenFailureTeller& tell) {
+                                              const OpenFailureTeller& tell,
+                                              const std::string& shownName) {
     // The failure is told first and the handle is released after the user
     // has read it, so nothing else can grab the port in between.
     auto fail = [&](OpenStage stage) {
         const int error = platform::LastPortError();
-        const OpenFailure failure{stage, device, error, platform::ClassifyPortError(error),
-                                  error != 0 ? platform::PortErrorText(error) : std::string()};
+        const OpenFailure failure{stage,
+                                  device,
+                                  error,
+                                  platform::ClassifyPortError(error),
+                                  error != 0 ? platform::PortErrorText(error) : std::string(),
+                                  shownName};
         if (tell) tell(failure);
         if (handle != platform::kInvalidPort) platform::ClosePort(handle);
         handle = platform::kInvalidPort;
@@ -52,8 +58,10 @@ std::optional<OpenFailure> OpenControllerLine(const std::string& device,
 
 OpenResult OpenCommPort(const std::string& boxText, const OpenFailureTeller& tell) {
     CloseCommPort();
-    s_device = platform::DeviceNameForPort(PortNameFromBoxText(boxText));
-    return {OpenControllerLine(s_device, g_hComm, tell)};
+    const std::string name = PortNameFromBoxText(boxText);
+    s_device = platform::DeviceNameForPort(name);
+    s_name = name.empty() ? std::string() : platform::ShownPortName(name);
+    return {OpenControllerLine(s_device, g_hComm, tell, s_name)};
 }
 
 void CloseCommPort() {
@@ -64,6 +72,7 @@ void CloseCommPort() {
 }
 
 const std::string& CommPortDevice() { return s_device; }
+const std::string& CommPortName() { return s_name; }
 
 PortGoneHandler SetPortGoneHandler(PortGoneHandler handler) {
     PortGoneHandler previous = std::move(GoneHandler());

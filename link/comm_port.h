@@ -31,6 +31,7 @@ struct OpenFailure {
     int error = 0;       // errno, or the Win32 error code; 0 when none was given
     platform::PortFault fault = platform::PortFault::kOther;
     std::string systemText;  // the operating system's wording of `error`; may be empty
+    std::string port;        // the port as messages name it (platform::ShownPortName)
 };
 
 // True when the port opened; otherwise `failure` says what failed.
@@ -49,9 +50,11 @@ using OpenFailureTeller = std::function<void(const OpenFailure&)>;
 // while `tell`, when given, is told of a failure) and is kInvalidPort again
 // after a failure. Keeps no state of its own, so several threads may open
 // ports at once, each into its own handle (the identification probe does).
+// `shownName` is the port as a failure names it (platform::ShownPortName).
 std::optional<OpenFailure> OpenControllerLine(const std::string& device,
                                               platform::PortHandle& handle,
-                                              const OpenFailureTeller& tell = {});
+                                              const OpenFailureTeller& tell = {},
+                                              const std::string& shownName = {});
 
 // Opens the port named by the port box's text for the controller's line:
 // 38400 baud, 8N1, every byte carried unchanged, DTR and RTS raised. A port
@@ -65,6 +68,9 @@ void CloseCommPort();
 
 // The device path of the open port (or of the last one opened).
 const std::string& CommPortDevice();
+// The open port (or the last one opened) as messages and files name it:
+// "COM6" on Windows, where its device path is "\\.\COM6".
+const std::string& CommPortName();
 
 // When the device goes away during an exchange, the link closes the port
 // itself and calls this handler, so the front end can show that no port is

@@ -130,7 +130,7 @@ std::int16_t ReceiveReply(std::uint8_t* store, std::uint16_t capacity, bool& bad
     auto failed = [&](Next why) -> std::int16_t {
         terminate();
         if (why == Next::kGone) {
-            const std::string message = PortGoneMessage(CommPortDevice());
+            const std::string message = PortGoneMessage(CommPortName());
             CloseGoneCommPort();
             AppMessageBox(message);
         } else {

@@ -38,7 +38,7 @@ platform::PortFault ExplainedFault(const OpenFailure& failure) {
 std::string OpenFailureLines(const OpenFailure& failure, std::string_view advice) {
     std::string text(OpenFailureHeadline(failure.stage));
     text += '\n';
-    text += failure.device.empty() ? std::string("(no port name given)") : failure.device;
+    text += failure.port.empty() ? std::string("(no port name given)") : failure.port;
     if (!failure.systemText.empty()) {
         text += ": ";
         text += failure.systemText;

@@ -16,7 +16,8 @@ namespace {
 class OpenPort {
   public:
     explicit OpenPort(const std::string& name)
-        : failure_(OpenControllerLine(platform::DeviceNameForPort(name), handle_)) {}
+        : failure_(OpenControllerLine(platform::DeviceNameForPort(name), handle_, {},
+                                      platform::ShownPortName(name))) {}
     ~OpenPort() {
         if (handle_ != platform::kInvalidPort) platform::ClosePort(handle_);
     }

@@ -156,7 +156,7 @@ std::vector<std::string> SplitCsvLine(std::string_view line) {
 
 bool MonitorCsvReader::ReadHeader(std::string_view line) {
     columns_.clear();
-    const auto fields = SplitCsvLine(line);
+    const auto fields = SplitCsvLine(WithoutUtf8Bom(line));
     if (fields.size() < 2 || fields[0] != "time") return false;
     for (std::size_t i = 1; i < fields.size(); ++i) {
         MonitorCsvColumn column;

@@ -17,8 +17,10 @@ struct MonitorCsvColumn {
 
 class MonitorCsvReader {
   public:
-    // The first line, its line end removed. False when it is not a header
-    // zn84ctl writes: "time" first, and every other column "Name [unit]".
+    // The first line, its line end removed; a UTF-8 byte order mark before
+    // it (zn84ctl writes one on Windows) is read as nothing. False when it is
+    // not a header zn84ctl writes: "time" first, and every other column
+    // "Name [unit]".
     bool ReadHeader(std::string_view line);
     const std::vector<MonitorCsvColumn>& columns() const { return columns_; }
 

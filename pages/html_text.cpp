@@ -4,37 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "settings/plain_text.h"
+
 namespace zn84::pages {
-
-namespace {
-
-// The length of the UTF-8 sequence at `i`, or 0 when it is not one.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    std::size_t n = 0;
-    unsigned lowest = 0;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0)
-        n = 2, lowest = 0x80;
-    else if ((c & 0xF0) == 0xE0)
-        n = 3, lowest = 0x800;
-    else if ((c & 0xF8) == 0xF0)
-        n = 4, lowest = 0x10000;
-    else
-        return 0;
-    if (s.size() - i < n) return 0;
-    unsigned code = c & (0x7Fu >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3Fu);
-    }
-    // Overlong forms, surrogates and numbers past Unicode are not text.
-    if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return n;
-}
-
-}  // namespace
 
 std::string HtmlText(std::string_view text) {
     std::string out;
@@ -71,7 +43,7 @@ std::string HtmlText(std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t n = Utf8Length(text, i);
+        const std::size_t n = Utf8SequenceAt(text, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

@@ -31,6 +31,11 @@ using LineSettings = termios;
 // empty, so opening it fails.
 std::string DeviceNameForPort(const std::string& portName);
 
+// The port as messages and files name it: on Windows the name as typed
+// ("COM6", not the device path "\\.\COM6"), elsewhere its device path
+// ("/dev/ttyS0" for COM1).
+std::string ShownPortName(const std::string& portName);
+
 // Opens the device for exclusive read/write use. kInvalidPort on failure;
 // LastPortError() then tells why. The device's line settings as they were
 // are kept, and ClosePort puts them back: a device opened by mistake (a

@@ -90,6 +90,8 @@ std::string DeviceNameForPort(const std::string& portName) {
     return "/dev/" + portName;
 }
 
+std::string ShownPortName(const std::string& portName) { return DeviceNameForPort(portName); }
+
 PortHandle OpenDevice(const std::string& deviceName) {
     if (deviceName.empty()) {
         t_lastError = ENOENT;

@@ -110,6 +110,7 @@ bool MeansDeviceGone(DWORD error) {
 }  // namespace
 
 std::string DeviceNameForPort(const std::string& portName) { return "\\\\.\\" + portName; }
+std::string ShownPortName(const std::string& portName) { return portName; }
 
 PortHandle OpenDevice(const std::string& deviceName) {
     const std::wstring wide = Widen(deviceName);

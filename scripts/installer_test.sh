@@ -188,6 +188,52 @@ if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
     "$wine" "$ctl" read --port COM20 2>/dev/null || status=$?
     [ "$status" -eq 3 ] || fail "zn84ctl.exe read on a missing port: status $status, not 3"
 
+    # What zn84ctl.exe shows names Windows things: COM ports, folders under
+    # %LOCALAPPDATA% with backslashes, a port as it was typed, the system's
+    # own words for an error.
+    "$wine" "$ctl" --help >"$work/help.out"
+    grep -q 'COM1, COM2' "$work/help.out" || fail "zn84ctl.exe --help: no COM port names"
+    "$wine" "$ctl" ports --help >>"$work/help.out"
+    "$wine" "$ctl" restore --help >>"$work/help.out"
+    grep -qF '%LOCALAPPDATA%\zn84ctl\SERIAL-TIME.toml' "$work/help.out" ||
+        fail "zn84ctl.exe restore --help: no %LOCALAPPDATA%\zn84ctl\ folder"
+    if grep -E '/dev|~/|\.local' "$work/help.out"; then fail "zn84ctl.exe --help names Linux paths"; fi
+    grep -qx '# zn84ctl backup of the unit on COM5' "$drive/backup.toml" ||
+        fail "zn84ctl.exe backup: $(head -1 "$drive/backup.toml")"
+    "$wine" "$ctl" info --port COM20 2>"$work/missing.err" || true
+    grep -q '^zn84ctl: cannot open the port: Open Err1; COM20: ' "$work/missing.err" ||
+        fail "zn84ctl.exe on a missing port: $(cat "$work/missing.err")"
+    "$wine" "$ctl" ports --probe --only COM20 >"$work/probe.out"
+    if ! grep -q '^COM20.*cannot open: [A-Za-z]' "$work/probe.out" || grep -q 'system error' "$work/probe.out"; then
+        fail "zn84ctl.exe ports --probe on a missing port: $(cat "$work/probe.out")"
+    fi
+    build-wine-sim/sim/zn84-sim --link "$work/ttyZN84-6" --silent >"$work/sim-6.out" 2>&1 &
+    wine_env_track $!
+    for _ in $(seq 100); do
+        grep -qs device "$work/sim-6.out" && break
+        sleep 0.05
+    done
+    wine_env_map_com 6 "$work/ttyZN84-6"
+    "$wine" "$ctl" info --port COM6 2>"$work/silent.err" || true
+    grep -q 'no answer within 1 s on COM6;' "$work/silent.err" ||
+        fail "zn84ctl.exe on a silent unit: $(cat "$work/silent.err")"
+    "$wine" "$ctl" restore 'C:\backup.toml' --port COM5 --yes 2>"$work/restore.err" ||
+        fail "zn84ctl.exe restore: $(cat "$work/restore.err")"
+    grep -q 'saved in C:\\[^/]*\\zn84ctl\\[^/]*\.toml' "$work/restore.err" ||
+        fail "zn84ctl.exe restore: the safety backup's path: $(cat "$work/restore.err")"
+
+    # Notepad's files: "UTF-8 with BOM" and CRLF is read; "Unicode"
+    # (UTF-16) is refused naming its encoding.
+    { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$drive/backup.toml"; } >"$drive/notepad.toml"
+    "$wine" "$ctl" diff 'C:\notepad.toml' --port COM5 2>"$work/bom.err" ||
+        fail "zn84ctl.exe diff of a UTF-8 file with BOM: $(cat "$work/bom.err")"
+    iconv -f UTF-8 -t UTF-16 "$drive/notepad.toml" >"$drive/unicode.toml"
+    status=0
+    "$wine" "$ctl" diff 'C:\unicode.toml' --port COM5 2>"$work/utf16.err" || status=$?
+    if [ "$status" -ne 2 ] || ! grep -q 'the file is UTF-16' "$work/utf16.err"; then
+        fail "zn84ctl.exe diff of a UTF-16 file: status $status; $(cat "$work/utf16.err")"
+    fi
+
     # Ctrl+C (Wine turns SIGINT into the console's CTRL_C_EVENT) ends
     # monitoring with status 0 and every CSV row whole.
     "$wine" "$ctl" monitor --port COM5 --csv 'C:\monitor.csv' 2>"$work/monitor.err" &
@@ -204,6 +250,9 @@ if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
     awk -F, 'NR == 1 { n = NF } NF != n { exit 1 }' "$drive/monitor.csv" ||
         fail "monitor.csv has a row cut short"
     [ "$(wc -l <"$drive/monitor.csv")" -ge 3 ] || fail "monitor.csv: no samples"
+    # A UTF-8 byte order mark, so that a spreadsheet program shows "°C".
+    [ "$(head -c 3 "$drive/monitor.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+        fail "monitor.csv does not begin with a UTF-8 byte order mark"
 fi
 
 # What the uninstaller says it keeps: the dialog's remembered port and

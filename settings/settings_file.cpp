@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "res/dialog_template.h"
 #include "settings/plain_text.h"
@@ -390,6 +391,13 @@ std::string FormatSettingsText(const SettingValues& values, std::span<const std:
 
 ParsedSettings ParseSettingsText(std::string_view text, bool requireAll) {
     ParsedSettings out;
+    // Notepad saves "UTF-8 with BOM"; a file in another encoding gets one
+    // problem naming it rather than one per line it spoils.
+    text = WithoutUtf8Bom(text);
+    if (std::string problem = NotUtf8Problem(text); !problem.empty()) {
+        out.problems.push_back(std::move(problem));
+        return out;
+    }
     std::vector<std::string> refused;
     int lineNo = 0;
     while (!text.empty()) {

@@ -85,8 +85,10 @@ std::string SettingValueText(const SettingValue& value);
 // (" 1100", "03000") the comment says what it answered.
 std::string FormatSettingsText(const SettingValues& values, std::span<const std::string> header);
 
-// Parses the text form. Every problem is listed with its line number; a key
-// missing from the file is named too when `requireAll`.
+// Parses the text form: UTF-8, a byte order mark at the start read as
+// nothing, CRLF as LF. Every problem is listed with its line number; a key
+// missing from the file is named too when `requireAll`. A file in another
+// encoding (UTF-16, an 8-bit code page) gives one problem naming it.
 struct ParsedSettings {
     SettingValues values;
     std::vector<std::string> problems;

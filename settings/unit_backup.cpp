@@ -1,6 +1,7 @@
 #include "settings/unit_backup.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/atomic_file.h"
 #include "settings/settings_check.h"
@@ -46,7 +47,9 @@ SavedBackup SaveNewBackup(const std::string& folder, std::string_view stem, std:
     // is wrong; say so rather than loop.
     constexpr int kMostTries = 1000;
     SavedBackup saved;
-    const std::string base = folder + "/" + std::string(stem);
+    // The system's own separator: the path is shown to the user.
+    const std::string base =
+        folder + static_cast<char>(std::filesystem::path::preferred_separator) + std::string(stem);
     for (int n = 1; n <= kMostTries; ++n) {
         saved.path = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".toml";
         saved.error = platform::WriteFileAtomically(saved.path, text, platform::Replace::kNever);

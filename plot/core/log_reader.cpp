@@ -209,6 +209,9 @@ bool LogFileParser::Line(std::string_view line, LogSeries& out) {
 }
 
 bool LogFileParser::Header(std::string_view line) {
+    // zn84ctl.exe's CSV, and a log saved again by a Windows spreadsheet
+    // program, begin with a UTF-8 byte order mark.
+    line = WithoutUtf8Bom(line);
     if (IsDataLogHeader(line)) {
         format_ = LogFormat::kDataLog;
         return true;

@@ -328,7 +328,7 @@ TEST_F(CtlOnModel, RestoreAndInitSaveTheUnitFirstAndEndWithOneResultLine) {
     EXPECT_EQ(restore.err.find('\r'), std::string::npos) << "no progress without a terminal";
     const auto saved = AutomaticBackups();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(Contains(saved[0], "/zn84ctl/00412783-")) << saved[0];
+    EXPECT_TRUE(Contains(saved[0], "/zn84/units/00412783/")) << saved[0];
     EXPECT_TRUE(Contains(restore.err, saved[0])) << restore.err;
 
     // The saved file undoes the restore.
@@ -341,6 +341,53 @@ TEST_F(CtlOnModel, RestoreAndInitSaveTheUnitFirstAndEndWithOneResultLine) {
     EXPECT_TRUE(Contains(init.out, "restored the factory settings of ZN84E V107 00412783"))
         << init.out;
     EXPECT_EQ(AutomaticBackups().size(), 2u);
+}
+
+// Notepad saves "UTF-8 with BOM" with CRLF line ends; that file is the
+// settings it shows. A file in UTF-16 is named as such, and nothing is sent.
+TEST_F(CtlOnModel, AFileFromAWindowsEditorIsReadOrItsEncodingNamed) {
+    std::string crlf;
+    for (const char c : FileText(kFactoryLines))
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string bom = dir_.Write("notepad.toml", "\xEF\xBB\xBF" + crlf);
+    peer_.Clear();
+    const CtlResult same = Ctl({"diff", bom});
+    EXPECT_EQ(same.status, 0) << same.err;
+    const CtlResult restored = Ctl({"restore", bom, "--yes", "--no-backup"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : crlf) utf16 += std::string{c, '\0'};
+    const std::string wide = dir_.Write("unicode.toml", utf16);
+    peer_.Clear();
+    for (const CtlResult& r : {Ctl({"restore", wide, "--yes"}), Ctl({"diff", wide})}) {
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(Contains(r.err, wide +
+                                        ": the file is UTF-16 (little-endian), not UTF-8; open it "
+                                        "in an editor and save it with the encoding UTF-8\n"))
+            << r.err;
+        EXPECT_FALSE(Contains(r.err, "line 1")) << "one problem, not one a line: " << r.err;
+    }
+    EXPECT_EQ(peer_.Wire(), "");
+}
+
+// A port is named as it was given: a backslash in its name (as in every
+// Windows device path) is no byte to escape, in a message or in a backup.
+TEST_F(CtlOnModel, APortIsNamedAsItWasGivenBackslashesAndAll) {
+    const std::string port = dir_.File("port\\5");
+    ASSERT_EQ(::symlink(peer_.Device().c_str(), port.c_str()), 0);
+    const std::string file = dir_.File("unit.toml");
+    const CtlResult backup = test::RunCtl({"backup", file, "--port", port});
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    const std::string text = test::SlurpFile(file);
+    EXPECT_TRUE(text.starts_with("# zn84ctl backup of the unit on " + port + "\n")) << text;
+
+    test::RunningSim silent(sim::FaultOptions{.silent = true});
+    const std::string quiet = dir_.File("quiet\\6");
+    ASSERT_EQ(::symlink(silent.Device().c_str(), quiet.c_str()), 0);
+    const CtlResult r = test::RunCtl({"info", "--port", quiet});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(Contains(r.err, "no answer within 1 s on " + quiet + ";")) << r.err;
 }
 
 TEST(CtlMessages, ASilentOrVanishedControllerIsExplained) {

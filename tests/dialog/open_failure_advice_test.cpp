@@ -129,7 +129,8 @@ TEST(OpenFailureWording, EachFrontEndAdvisesItsOwnUser) {
         {OpenStage::kSetLine, PortFault::kOther, "Open Err3", "38400 baud", "38400 baud"},
     };
     for (const Case& c : cases) {
-        const OpenFailure failure{c.stage, "/dev/ttyUSB0", 5, c.fault, "Input/output error"};
+        const OpenFailure failure{c.stage, "/dev/ttyUSB0",       5,
+                                  c.fault, "Input/output error", "/dev/ttyUSB0"};
         const std::string dialog = OpenFailureText(failure);
         const std::string line = cli::OpenFailureText(failure);
         const std::string head = std::string(c.firstLine) + "\n/dev/ttyUSB0: Input/output error\n";
@@ -143,7 +144,7 @@ TEST(OpenFailureWording, EachFrontEndAdvisesItsOwnUser) {
     }
 
     // No name given and no words from the system.
-    const OpenFailure empty{OpenStage::kOpen, "", 0, PortFault::kNoDevice, ""};
+    const OpenFailure empty{OpenStage::kOpen, "", 0, PortFault::kNoDevice, "", ""};
     EXPECT_TRUE(StartsWith(OpenFailureText(empty), "Open Err1\n(no port name given)\n"));
     EXPECT_TRUE(StartsWith(cli::OpenFailureText(empty), "Open Err1\n(no port name given)\n"));
 }
@@ -153,10 +154,11 @@ TEST(OpenFailureWording, EachFrontEndAdvisesItsOwnUser) {
 TEST(OpenFailureWording, EachSystemNamesItsOwnPorts) {
     for (PortFault fault : {PortFault::kNoDevice, PortFault::kNoPermission, PortFault::kInUse,
                             PortFault::kNotSerial, PortFault::kOther}) {
-        const OpenFailure failure{OpenStage::kOpen, "\\\\.\\COM4", 2, fault, "text"};
+        const OpenFailure failure{OpenStage::kOpen, "\\\\.\\COM4", 2, fault, "text", "COM4"};
         const std::string windows = OpenFailureText(failure, PortSystem::kWindows);
         const std::string posix = OpenFailureText(failure, PortSystem::kUnix);
-        EXPECT_TRUE(StartsWith(windows, "Open Err1\n\\\\.\\COM4: text\n")) << windows;
+        // The port as the user typed it, not its device path.
+        EXPECT_TRUE(StartsWith(windows, "Open Err1\nCOM4: text\n")) << windows;
         for (const char* linuxOnly : {"/dev/", "dialout", "usermod"}) {
             EXPECT_FALSE(Has(windows, linuxOnly)) << windows;
         }

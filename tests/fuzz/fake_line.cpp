@@ -185,6 +185,8 @@ std::string DeviceNameForPort(const std::string& portName) {
     return portName.empty() ? std::string() : "/dev/fuzz/" + portName;
 }
 
+std::string ShownPortName(const std::string& portName) { return DeviceNameForPort(portName); }
+
 PortHandle OpenDevice(const std::string& deviceName) {
     auto& l = L();
     if (deviceName.empty()) {

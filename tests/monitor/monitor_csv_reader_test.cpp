@@ -82,6 +82,17 @@ TEST(MonitorCsvReader, MapsEachColumnToItsFieldByEitherName) {
     }
 }
 
+// zn84ctl.exe begins its CSV with a UTF-8 byte order mark.
+TEST(MonitorCsvReader, AByteOrderMarkBeforeTheHeaderIsNothing) {
+    MonitorCsvReader reader;
+    ASSERT_TRUE(
+        reader.ReadHeader("\xEF\xBB\xBFtime,Head temperature [\xC2\xB0"
+                          "C]"));
+    ASSERT_EQ(reader.columns().size(), 1u);
+    EXPECT_EQ(reader.columns()[0].name, "Head temperature");
+    EXPECT_GE(reader.columns()[0].field, 0);
+}
+
 TEST(MonitorCsvReader, ReadsRowsAndSaysWhyOneCannotBeRead) {
     MonitorCsvReader reader;
     ASSERT_TRUE(

@@ -44,5 +44,38 @@ TEST(LogReader, ReadsTheCsvZn84ctlMonitorWrites) {
     EXPECT_LT(s.timeMs[1], s.timeMs[2]);
 }
 
+// --bom (the default for a file on Windows) marks the file as UTF-8 for
+// spreadsheet programs: only at its start, never again where --append adds
+// a run, and the plot reads it as it reads any other.
+TEST(LogReader, ReadsACsvWithAByteOrderMarkAndARunAppendedToIt) {
+    test::TempFolder folder;
+    const std::string csv = folder.Path() + "/run.csv";
+    test::RunningSim sim;
+    for (const char* more : {"--force", "--append"}) {
+        const test::CtlResult r =
+            test::RunCtl({"monitor", "--count", "2", "--interval", "100", "--csv", csv, "--bom",
+                          more, "--port", sim.Device()});
+        ASSERT_EQ(r.status, 0) << more << ": " << r.err;
+    }
+    const std::string text = folder.Read("run.csv");
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBFtime,")) << text.substr(0, 20);
+    EXPECT_EQ(text.find("\xEF\xBB\xBF", 1), std::string::npos) << "a second mark mid-file";
+    const LoadResult read = LoadLogs({csv});
+    ASSERT_TRUE(read.errors.empty()) << read.errors[0].Text();
+    EXPECT_EQ(read.series.rows, 4u);
+    EXPECT_EQ(read.series.skippedRows, 0u);
+    ASSERT_EQ(read.series.columns.size(), 25u);
+    EXPECT_EQ(read.series.columns[0].field, 0);
+
+#ifndef _WIN32
+    // Linux tools and scripts read the first cell as "time": no mark unless asked.
+    const std::string plain = folder.Path() + "/plain.csv";
+    ASSERT_EQ(
+        test::RunCtl({"monitor", "--count", "1", "--csv", plain, "--port", sim.Device()}).status,
+        0);
+    EXPECT_TRUE(folder.Read("plain.csv").starts_with("time,"));
+#endif
+}
+
 }  // namespace
 }  // namespace zn84::plot

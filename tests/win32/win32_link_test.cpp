@@ -256,6 +256,8 @@ TEST_F(Win32LinkTest, FailedOpensNameTheirStageAndTheirCause) {
         EXPECT_EQ(told, 1) << c.role;
         EXPECT_EQ(result.failure->stage, c.stage) << c.role;
         EXPECT_EQ(result.failure->device, "\\\\.\\" + port) << c.role;
+        // Messages name the port as the user typed it.
+        EXPECT_EQ(result.failure->port, port) << c.role;
         EXPECT_NE(result.failure->error, 0) << c.role;
         if (c.stage == OpenStage::kOpen) {
             EXPECT_EQ(result.failure->fault, c.fault) << c.role;
