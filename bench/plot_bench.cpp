@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/week_logs.h"
 #include "plot/chart_panel.h"
 #include "plot/core/log_reader.h"
 #include "tests/plot/plot_files.h"
@@ -40,6 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using zn84::test::DataLogFile;
 using zn84::test::TempFolder;
+using zn84::test::WriteWeek;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -184,23 +186,6 @@ void ZoomAndPan(const char* rows, const std::vector<std::string>& files) {
     std::printf("%-30s %5.1f ms CPU a frame painting, the rest new points and axes\n",
                 (std::string("of which, ") + rows).c_str(),
                 paintMs / static_cast<double>(zoom.size() + pan.size() + 1));
-}
-
-// A week: 33 full files and a last one of 21,600 rows, the running count
-// going on across them as the dialog writes it.
-std::vector<std::string> WriteWeek(const std::string& dir) {
-    std::vector<std::string> files;
-    constexpr std::uint32_t kWeekRows = 7 * 24 * 3600 * 2;
-    for (std::uint32_t first = 0, f = 0; first < kWeekRows; first += 36000, ++f) {
-        char name[64];
-        std::snprintf(name, sizeof name, "log_week_%02u.CSV", f);
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            << DataLogFile(first, std::min(36000u, kWeekRows - first), 0b11, true);
-        files.push_back(path);
-    }
-    std::printf("(a week: %zu files, %u rows)\n", files.size(), kWeekRows);
-    return files;
 }
 
 void Week() {

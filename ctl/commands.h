@@ -54,6 +54,16 @@ struct MonitorOptions {
 };
 int MonitorCommand(const std::string& port, const MonitorOptions& options);
 
+struct ChartOptions {
+    std::string out;                   // the page to write
+    bool force = false;                // replace an existing page
+    std::string title;                 // the page's heading; empty for the default
+    std::vector<std::string> columns;  // the values to draw; empty: all but the lifetime totals
+};
+// The monitor logs (data logs, zn84ctl CSV, folders of them) as one HTML
+// page of charts.
+int ChartCommand(const std::vector<std::string>& logs, const ChartOptions& options);
+
 // The sensor names --sensors takes, in MON field order.
 const std::vector<std::string>& SensorNames();
 

@@ -19,12 +19,13 @@ namespace {
 
 constexpr const char* kExitStatuses =
     "Exit status: 0 success; 1 differences found (diff, history --diff); 2 bad\n"
-    "usage or a bad settings file (nothing was sent); 3 the port could not be\n"
-    "opened; 4 the controller did not answer or answered wrongly; 5 the unit\n"
-    "does not hold what was written (restore, write); 6 a local file could not\n"
-    "be read or written (the file that was there is left as it was); 7 saved,\n"
-    "but these values cannot be restored (backup: the file keeps values restore\n"
-    "cannot send, named on standard error).\n";
+    "usage, a bad settings file (nothing was sent) or a file that is no\n"
+    "monitor log (chart); 3 the port could not be opened; 4 the controller did\n"
+    "not answer or answered wrongly; 5 the unit does not hold what was written\n"
+    "(restore, write); 6 a local file could not be read or written (the file\n"
+    "that was there is left as it was); 7 saved, but these values cannot be\n"
+    "restored (backup: the file keeps values restore cannot send, named on\n"
+    "standard error).\n";
 
 }  // namespace
 
@@ -245,6 +246,24 @@ int main(int argc, char** argv) {
         ->needs(csv)
         ->excludes(bom);
 
+    std::vector<std::string> logs;
+    zn84::cli::ChartOptions chartOptions;
+    auto* chart = app.add_subcommand(
+        "chart",
+        "draw monitor logs (the dialog's data logs, monitor --csv files, folders of them) as "
+        "one HTML page: a chart per group of values over time, for any browser, printable on A4");
+    chart->add_option("LOG", logs, "log files or folders (their .CSV files)")->required();
+    chart->add_option("-o,--output", chartOptions.out, "the page to write (FILE.html)")->required();
+    chart->add_flag("--force", chartOptions.force,
+                    "overwrite the page if it exists (it stays as it was if the write fails)");
+    chart->add_option("--title", chartOptions.title,
+                      "the page's heading (default \"Monitor log\")");
+    chart
+        ->add_option("--columns", chartOptions.columns,
+                     "draw only these values, by name (e.g. \"Head temperature,Rotation speed\"); "
+                     "by default all but the lifetime totals")
+        ->delimiter(',');
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -275,6 +294,7 @@ int main(int argc, char** argv) {
     zn84::cli::SetQuiet(quiet);
     zn84::cli::SetHistoryOptions(history);
     auto run = [&]() -> int {
+        if (*chart) return zn84::cli::ChartCommand(logs, chartOptions);
         if (*ports) return zn84::cli::PortsCommand(probe, only);
         if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
         if (*backup && !intoFolder.empty()) return zn84::cli::BackupIntoCommand(port, intoFolder);

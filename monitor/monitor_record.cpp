@@ -95,6 +95,17 @@ std::string_view MonitorGroupName(MonitorGroup group) {
     return {};
 }
 
+int MonitorFieldByKey(std::string_view key) {
+    for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
+        if (kMonitorFields[i].key == key) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+double MonitorStepsPerUnit(const MonitorField& field) {
+    return field.form == ValueForm::kTenths ? 10.0 : 1.0;
+}
+
 namespace {
 
 constexpr std::size_t kFirstSummary = 21;  // field 22, 0-based

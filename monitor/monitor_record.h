@@ -70,6 +70,13 @@ struct MonitorField {
 // Fields 1 to 25 in reply order.
 extern const std::array<MonitorField, kMonitorFieldCount> kMonitorFields;
 
+// The field whose key is `key` ("head_C"), or -1.
+int MonitorFieldByKey(std::string_view key);
+
+// How many of the field's own steps make one of its shown units: 10 for a
+// value sent in tenths, 1 for the rest (a time counts seconds).
+double MonitorStepsPerUnit(const MonitorField& field);
+
 struct MonitorRecord {
     // Each field's bits: 16-bit fields hold their pattern in the low 16 bits.
     std::array<std::uint32_t, kMonitorFieldCount> values{};

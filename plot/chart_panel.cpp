@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/core/chart_scale.h"
 #include "plot/core/decimate.h"
 #include "plot/core/time_axis.h"
 
@@ -28,16 +29,6 @@ const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
                            QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
                            QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
                            QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22)};
-
-// 1, 2 or 5 times a power of ten, at least `raw`.
-double NiceStep(double raw) {
-    if (!(raw > 0)) return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0, 10.0}) {
-        if (m * power >= raw) return m * power;
-    }
-    return 10 * power;
-}
 
 // Lines of one chart that lie on top of each other (throttle in and out)
 // stay both in sight: the first solid and wide, the next dashed over it.
@@ -205,16 +196,10 @@ void ChartPanel::SetColumnVisible(int column, bool visible) {
     Rebuild();
 }
 
-double ChartPanel::Scale(const LogColumn& column) {
-    if (column.unit == "mV") return 0.001;
-    if (column.unit == "h:m:s") return 1.0 / 3600.0;
-    return 1.0;
-}
+double ChartPanel::Scale(const LogColumn& column) { return DrawnScale(column); }
 
 QString ChartPanel::DrawnTitle(const LogColumn& column) {
-    if (column.unit == "mV") return QString::fromStdString(column.name) + " (V)";
-    if (column.unit == "h:m:s") return QString::fromStdString(column.name) + " (h)";
-    return QString::fromStdString(column.Title());
+    return QString::fromStdString(zn84::plot::DrawnTitle(column));
 }
 
 double ChartPanel::Seconds(std::size_t row) const {
@@ -368,20 +353,14 @@ void ChartPanel::Redraw() {
             // lay out the old points once more.
             view->SetPoints(k, {});
         }
-        if (!(low <= high)) low = 0, high = 1;
-        if (high - low < 1e-9) low -= 1, high += 1;
         // Round figures at the ticks: the range widened to whole steps; a
         // count or a whole-number field never gets a fractional tick, and
         // no tick is written in scientific notation.
-        const int ticks = view->height() < 160 ? 3 : 5;
-        double step = NiceStep((high - low) / (ticks - 1));
-        if (whole) step = std::max(step, 1.0);
-        low = std::floor(low / step) * step;
-        high = std::ceil(high / step) * step;
-        const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-        view->yAxis->setLabelFormat(QString("%.%1f").arg(decimals));
-        view->yAxis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
-        view->yAxis->setRange(low, high);
+        const ValueAxis axis = RoundValueAxis(low, high, view->height() < 160 ? 3 : 5, whole);
+        view->yAxis->setLabelFormat(QString("%.%1f").arg(axis.decimals));
+        view->yAxis->setTickCount(
+            static_cast<int>(std::lround((axis.high - axis.low) / axis.step)) + 1);
+        view->yAxis->setRange(axis.low, axis.high);
         QCategoryAxis* x = view->xAxis;
         // Every label removed or added would lay the axis out anew: the
         // whole set is changed in silence and laid out once.

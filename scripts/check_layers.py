@@ -4,14 +4,17 @@
 The layers of docs/architecture.md, lowest first; a folder includes its own
 headers and those of the folders below it, never of one above:
 
-    platform < link < res < settings < history < monitor < dialog < front ends
+    platform < link < res < settings < history < monitor < plot/core < pages
+    < dialog < front ends
 
 (res, settings and monitor share a row on the page; inside it they link in
 this order, so an include the other way would make a circle; history, the
 units' snapshots on disk, sits on settings/ so that the dialog layer and
-zn84ctl both record into it). The front ends
-(app, win32, ctl, plot) use the core but not each other. The simulator uses
-platform/ and nothing of the link layer but link/frame.h. No folder but the Qt
+zn84ctl both record into it; plot/core and pages, the charts and pages a
+person reads, need nothing of dialog/). The front ends (app, win32, ctl,
+plot) use the core but not each other. The simulator uses platform/ and
+nothing of the link layer but link/frame.h; its live-value switches
+(sim/live_switches.*) name values by the monitor field table. No folder but the Qt
 front ends (app, plot's window, tools) includes a Qt header; plot/core is Qt
 free. Comments are ignored, so a header named in one does not count.
 
@@ -23,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-CORE = ["platform", "link", "res", "settings", "history", "monitor", "dialog"]
+CORE = ["platform", "link", "res", "settings", "history", "monitor", "plot/core", "pages", "dialog"]
 FRONT_ENDS = ["app", "win32", "ctl", "plot"]
 QT_FOLDERS = {"app", "plot", "tools"}  # plot/core excepted below
 # Generated headers every folder may include (the version).
@@ -72,25 +75,29 @@ def folder_of(path):
     return parts[0]
 
 
-def fault(folder, header, quoted):
-    """Why `folder` may not include `header`, or None."""
+def fault(folder, header, quoted, path=""):
+    """Why `folder` (file `path`) may not include `header`, or None."""
     if not quoted:
         if re.match(r"Q[A-Za-z]", header) and not (folder in QT_FOLDERS):
             return "a Qt header outside the Qt front ends"
         return None
     if "/" not in header:
         return None  # beside the including file
-    target = header.split("/")[0]
+    target = folder_of(header)
     if target in ("tests", "tools", "bench"):
         return "tests and tools sit above everything"
     if target in GENERATED:
         return None
-    if target == folder.split("/")[0]:
-        if folder == "plot/core" and not header.startswith("plot/core/"):
-            return "plot/core is below zn84-plot's window"
+    if target == folder:
+        return None
+    if folder == "plot/core" and target == "plot":
+        return "plot/core is below zn84-plot's window"
+    if folder == "plot" and target == "plot/core":
         return None
     if folder == "sim":
         if target == "platform" or header == "link/frame.h":
+            return None
+        if os.path.basename(path).startswith("live_switches.") and header == "monitor/monitor_record.h":
             return None
         return "the simulator uses platform/ and link/frame.h only"
     if target in FRONT_ENDS:
@@ -117,7 +124,7 @@ def check(root):
             code = strip_comments(f.read())
         for m in INCLUDE.finditer(code):
             header = m.group(2)
-            why = fault(folder, header, m.group(1) == '"')
+            why = fault(folder, header, m.group(1) == '"', path)
             if why:
                 line = code.count("\n", 0, m.start()) + 1
                 closing = ">" if m.group(1) == "<" else '"'
@@ -144,6 +151,13 @@ def self_test():
                                '#include "app/y.h" */\nconst char* s = "/* not a comment";\n'
                                '#include "link/frame.h"\n', False),
         "app/qt.cpp": ('#include <QWidget>\n#include "dialog/czn62_dlg.h"\n', False),
+        "ctl/chart.cpp": ('#include "pages/log_charts.h"\n#include "plot/core/log_reader.h"\n', False),
+        "pages/page.cpp": ('#include "plot/core/decimate.h"\n#include "monitor/a.h"\n', False),
+        "pages/up.cpp": ('#include "ctl/commands.h"\n', True),
+        "plot/core/up.cpp": ('#include "pages/html_page.h"\n', True),
+        "monitor/up.cpp": ('#include "plot/core/decimate.h"\n', True),
+        "sim/live_switches.cpp": ('#include "monitor/monitor_record.h"\n', False),
+        "sim/model.cpp": ('#include "monitor/monitor_record.h"\n', True),
     }
     with tempfile.TemporaryDirectory() as root:
         for path, (text, _) in cases.items():

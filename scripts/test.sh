@@ -46,6 +46,8 @@ TSAN_OPTIONS=halt_on_error=1 \
 
 # The Debian package: built, checked with lintian, installed, tried, removed.
 bash scripts/package_test.sh
+# The chart page in a real browser (Debian's chromium, headless): PDF text, A4, pixels, no request.
+bash scripts/page_test.sh build
 # The Win32 serial code, cross-built with MinGW-w64, against zn84-sim under Wine.
 bash scripts/wine_test.sh
 # The Windows installer: built, installed and uninstalled silently under Wine.

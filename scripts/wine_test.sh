@@ -100,11 +100,22 @@ first=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/zn84/units/00770001/*-rea
 first_time=$(grep -m1 '^# time: ' "$first" | cut -c9-)
 ctl_expect 0 'restored 16 settings' restore "00770001@$first_time" --yes --port COM12
 ctl_expect 0 'restore (after)' history 00770001
-# The real dialog, driven from a second program; the good simulator's log
-# shows what it sent.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-# The units' snapshots go to a folder of the run's own, which the driver
-# looks into after READ.
+# zn84ctl.exe chart: a monitor CSV to a page with its charts; a file that is
+# no log is named with its line, and no page is written.
+printf 'time,Head temperature [\xc2\xb0C],Rotation speed [rpm]\r\n' >"$wine_work/run.csv"
+for s in 0 1 2; do
+    printf '2026-12-12T10:00:0%d.000+01:00,%d,3000\r\n' "$s" $((20 + s)) >>"$wine_work/run.csv"
+done
+printf 'hello\n' >"$wine_work/notes.txt"
+ctl_expect 0 'drew 3 rows' chart "$(windows_path "$wine_work/run.csv")" -o "$(windows_path "$wine_work/run.html")"
+grep -q '<h2>Speeds</h2>' "$wine_work/run.html" || { echo "zn84ctl.exe chart: no Speeds chart" >&2; exit 1; }
+ctl_expect 2 'notes.txt:1: not a monitor log' chart "$(windows_path "$wine_work/notes.txt")" \
+    -o "$(windows_path "$wine_work/notes.html")"
+[ ! -e "$wine_work/notes.html" ] || { echo "zn84ctl.exe chart wrote a page of no log" >&2; exit 1; }
+# The real dialog, driven from a second program; the good simulator's log
+# shows what it sent. The units' snapshots go to a folder of the run's own,
+# which the driver looks into after READ.
 mkdir -p "$wine_work/history"
 ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
     ZN84_DUZE_LOG_EXE=$(windows_path "$root/build-mingw-log/win32/zn84-duze.exe") \

@@ -227,6 +227,7 @@ bool ControllerModel::Running() const { return speedRpm_ >= kRunningRpm; }
 
 void ControllerModel::Step() {
     sincePowerOnMs_ += kStepMs;
+    elapsedMs_ += kStepMs;
 
     double target = 0.0;
     if (sincePowerOnMs_ >= kCrankAtMs) {
@@ -251,7 +252,56 @@ void ControllerModel::Step() {
     headTempC_ += (tempTarget - headTempC_) * (kStepMs / kHeadTempTauMs);
 }
 
+bool ControllerModel::IsWideField(std::size_t field) {
+    return field == 11 || field == 12 || field == 23 || field == 24;
+}
+
+void ControllerModel::SetLive(std::size_t field, double raw) {
+    if (field < kMonitorFields) overrides_[field].value = raw;
+}
+
+void ControllerModel::SetDrift(std::size_t field, double rawPerS, std::uint32_t nowMs) {
+    if (field >= kMonitorFields) return;
+    AdvanceTo(nowMs);
+    overrides_[field].ratePerS = rawPerS;
+    overrides_[field].driftFromMs = elapsedMs_;
+}
+
+void ControllerModel::Freeze(std::size_t field, std::uint32_t nowMs) {
+    if (field >= kMonitorFields) return;
+    AdvanceTo(nowMs);
+    overrides_[field].frozen.reset();
+    overrides_[field].frozen = MonitorValues()[field];
+}
+
 std::array<std::uint32_t, kMonitorFields> ControllerModel::MonitorValues() const {
+    auto values = ModelledValues();
+    for (std::size_t i = 0; i < kMonitorFields; ++i) {
+        const LiveOverride& o = overrides_[i];
+        if (o.frozen) {
+            values[i] = *o.frozen;
+            continue;
+        }
+        if (!o.value && o.ratePerS == 0) continue;
+        const bool wide = IsWideField(i);
+        double v = o.value ? *o.value
+                   : wide  ? static_cast<double>(values[i])
+                           : static_cast<double>(static_cast<std::int16_t>(values[i]));
+        v += o.ratePerS * static_cast<double>(elapsedMs_ - o.driftFromMs) / 1000.0;
+        // A value past what the field can carry stays at its end, as a
+        // sensor at the end of its range would.
+        v = std::round(v);
+        if (wide) {
+            values[i] = static_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0));
+        } else {
+            values[i] = static_cast<std::uint32_t>(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0))));
+        }
+    }
+    return values;
+}
+
+std::array<std::uint32_t, kMonitorFields> ControllerModel::ModelledValues() const {
     const bool running = Running();
     const double load = running ? Load() : 0.0;
     const int jitter = static_cast<int>((sincePowerOnMs_ / kStepMs) % 5) - 2;
@@ -306,14 +356,11 @@ std::array<std::uint32_t, kMonitorFields> ControllerModel::MonitorValues() const
 }
 
 std::string ControllerModel::MonitorReply() const {
-    // Fields 12, 13, 24 and 25 are 32-bit counters; the rest are 16 bits.
-    static constexpr std::array<int, kMonitorFields> kDigits = {
-        4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8};
     const auto values = MonitorValues();
     std::string reply(1, kMonitorStatus);
     for (std::size_t i = 0; i < kMonitorFields; ++i) {
         if (monBlanks_) reply.push_back(' ');
-        AppendHex(reply, values[i], kDigits[i]);
+        AppendHex(reply, values[i], IsWideField(i) ? 8 : 4);
     }
     return reply;
 }

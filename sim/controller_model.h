@@ -5,6 +5,7 @@
 // as an argument, so every reply is reproducible.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,16 @@ class ControllerModel {
     // bench of several simulated units can be told apart.
     void SetSerialNumber(std::string serial) { serial_ = std::move(serial); }
 
+    // Live values a test can set, so that a bench plan's limits can fail:
+    // field `field` (0-based, MON order) shows `raw` (in the field's own
+    // steps: tenths for a tenths field, seconds for a time) from now on ...
+    void SetLive(std::size_t field, double raw);
+    // ... moves by `rawPerS` each second of the simulator's clock from now
+    // on (added to the set or the modelled value; power cycles do not stop it) ...
+    void SetDrift(std::size_t field, double rawPerS, std::uint32_t nowMs);
+    // ... or keeps the value it has now (a heartbeat that stops).
+    void Freeze(std::size_t field, std::uint32_t nowMs);
+
     const Settings& Working() const { return working_; }
     const Settings& Permanent() const { return permanent_; }
     bool BuzzerOn() const { return buzzerOn_; }
@@ -75,7 +86,19 @@ class ControllerModel {
     // The 25 MON values as they stand now, 16-bit fields as their bit pattern.
     std::array<std::uint32_t, kMonitorFields> MonitorValues() const;
 
+    // Whether field `field` is one of the four 32-bit counters (else a
+    // signed 16-bit value).
+    static bool IsWideField(std::size_t field);
+
   private:
+    struct LiveOverride {
+        std::optional<double> value;  // in the field's steps
+        double ratePerS = 0;
+        std::uint64_t driftFromMs = 0;  // on the simulator's clock (elapsedMs_)
+        std::optional<std::uint32_t> frozen;
+    };
+    std::array<std::uint32_t, kMonitorFields> ModelledValues() const;
+
     void AdvanceTo(std::uint32_t nowMs);
     void Step();
     double Load() const;
@@ -98,6 +121,8 @@ class ControllerModel {
     std::uint32_t lastMs_ = 0;
     std::uint32_t pendingMs_ = 0;
     std::uint64_t sincePowerOnMs_ = 0;
+    std::uint64_t elapsedMs_ = 0;  // since the model was made; power cycles keep counting
+    std::array<LiveOverride, kMonitorFields> overrides_{};
     double speedRpm_ = 0.0;
     double headTempC_ = 20.0;
     std::uint64_t runMs_ = 0;

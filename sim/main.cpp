@@ -12,7 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "platform/clock.h"
+#include "sim/live_switches.h"
 #include "sim/pty_line.h"
 #include "sim/server.h"
 #include "zn84/version.h"
@@ -46,11 +50,20 @@ constexpr const char* kUsage =
     "  --reply CMD=TEXT      answer TEXT to CMD, whatever the unit holds (e.g.\n"
     "                        \"tlr=-5\"); may be given more than once\n"
     "\n"
+    "Live values, KEY being a monitor value's key (head_C, supply_V, rpm, run, ...;\n"
+    "VALUE in its unit, seconds for a time; each may be given more than once):\n"
+    "  --live KEY=VALUE      the value shows VALUE (battery low: --live supply_V=10.5)\n"
+    "  --drift KEY=RATE      the value moves by RATE per second from the start, on top\n"
+    "                        of what it would show (temperature rising: --drift head_C=2)\n"
+    "  --freeze KEY          the value stays as it is at the start (heartbeat frozen:\n"
+    "                        --freeze run)\n"
+    "\n"
     "Options taking N also accept the form --option=N. SIGINT, SIGTERM or SIGHUP\n"
     "stops the simulator; exit status 0, 1 when the pty or link cannot be set up,\n"
     "2 on bad usage.\n";
 
 struct Options {
+    std::vector<zn84::sim::LiveValue> liveValues;  // in the order given
     zn84::sim::FaultOptions faults;
     std::string linkPath;
     bool monBlanks = false;
@@ -158,6 +171,20 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
                 options.serial = std::string(*serial);
             else
                 std::fprintf(stderr, "zn84-sim: --serial needs a serial number\n");
+        } else if (arg == "--live" || arg == "--drift" || arg == "--freeze") {
+            using zn84::sim::LiveSwitch;
+            const auto text = value();
+            const auto parsed = zn84::sim::ParseLiveValue(arg == "--live"    ? LiveSwitch::kLive
+                                                          : arg == "--drift" ? LiveSwitch::kDrift
+                                                                             : LiveSwitch::kFreeze,
+                                                          text.value_or(""));
+            ok = std::holds_alternative<zn84::sim::LiveValue>(parsed);
+            if (ok) {
+                options.liveValues.push_back(std::get<zn84::sim::LiveValue>(parsed));
+            } else {
+                std::fprintf(stderr, "zn84-sim: %.*s: %s\n", static_cast<int>(arg.size()),
+                             arg.data(), std::get<std::string>(parsed).c_str());
+            }
         } else if (arg == "--link") {
             const auto path = value();
             ok = path && !path->empty();
@@ -234,6 +261,8 @@ int main(int argc, char** argv) {
     server.WithModel([&](zn84::sim::ControllerModel& model) {
         model.SetMonBlanks(options->monBlanks);
         if (!options->serial.empty()) model.SetSerialNumber(options->serial);
+        for (const auto& v : options->liveValues)
+            zn84::sim::ApplyLiveValue(model, v, platform::MilliClock());
     });
     if (options->verbose) {
         server.SetLogger(
