@@ -14,7 +14,7 @@ BrandingText "ZN84-DUZE"
 !define MUI_WELCOMEPAGE_TEXT "Setup will install ZN84-DUZE ${ZN84_VERSION}: the dialog for setting up and watching a ZN84 engine controller, and zn84ctl, its command line, which every new command prompt will find.\r\n\r\n$_CLICK"
 !define MUI_FINISHPAGE_RUN_TEXT "Run ZN84-DUZE"
 !define MUI_FINISHPAGE_RUN_FUNCTION Zn84RunDialog
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "ZN84-DUZE will be removed from the folder below. Kept for a later install: the serial port the dialog remembers (registry, HKEY_CURRENT_USER\Software\zn84\zn84-duze) and zn84ctl's safety backups (%LOCALAPPDATA%\zn84ctl); delete them by hand if they are no longer wanted."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "ZN84-DUZE will be removed from the folder below. Kept for a later install: the serial port the dialog remembers (registry, HKEY_CURRENT_USER\Software\zn84\zn84-duze), the units' history (%LOCALAPPDATA%\zn84\units) and zn84ctl's earlier safety backups (%LOCALAPPDATA%\zn84ctl); delete them by hand if they are no longer wanted."
 
 ; The installer runs as administrator; the dialog it starts at the end should
 ; not (its remembered port belongs to the user, not to the administrator who
