@@ -12,5 +12,7 @@ std::string UserStateFolder(const std::string& name);
 
 // True when standard error is a terminal (progress is shown only there).
 bool StandardErrorIsTerminal();
+// True when standard input is a terminal (a person can answer a question).
+bool StandardInputIsTerminal();
 
 }  // namespace platform

@@ -16,4 +16,6 @@ std::string UserStateFolder(const std::string& name) {
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
 }  // namespace platform
