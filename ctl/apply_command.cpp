@@ -191,8 +191,8 @@ int ApplyCommand(const std::string& port, const std::string& file, bool noBackup
         sayUndo();
         return kNotKept;
     }
-    std::printf("applied %zu settings to %s, stored and verified", written.size(),
-                UnitName(after).c_str());
+    std::printf("applied %zu setting%s to %s, stored and verified", written.size(),
+                written.size() == 1 ? "" : "s", UnitName(after).c_str());
     if (planned.plan.heldBack > 0) std::printf("; %zu held back", planned.plan.heldBack);
     std::printf("\n");
     return kOk;
