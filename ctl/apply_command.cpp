@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "platform/user_environment.h"
 #include "settings/catalogue.h"
@@ -136,10 +137,12 @@ bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
     return false;
 }
 
-int ApplyCommand(const std::string& port, const std::string& file, bool noBackup,
+int ApplyCommand(const std::string& port, const std::string& argument, bool noBackup,
                  const PlanOptions& options) {
     int loadStatus = kOk;
-    const auto source = LoadWriteSource(file, false, options, loadStatus);
+    const std::string path = SnapshotPathFor(argument, loadStatus);
+    if (path.empty()) return loadStatus;
+    const auto source = LoadWriteSource(path, false, options, loadStatus);
     if (!source) return loadStatus;
     if (!OpenPort(port)) return kNoPort;
 
@@ -153,9 +156,11 @@ int ApplyCommand(const std::string& port, const std::string& file, bool noBackup
     std::string undo;
     if (!noBackup) {
         int status = kOk;
-        const std::string saved = SaveAutomaticBackup(unitDlg, "this apply", status);
+        const std::string saved =
+            SaveAutomaticBackup(unitDlg, history::Event::kWrite, "this apply", status);
         if (saved.empty()) return status;
-        undo = "to put the earlier settings back: zn84ctl restore " + saved + " --port " + port;
+        undo = "to put the earlier settings back: zn84ctl restore " + UndoReference(saved) +
+               " --port " + port;
     }
     auto sayUndo = [&] {
         if (!undo.empty()) std::fprintf(stderr, "zn84ctl: %s\n", undo.c_str());
@@ -179,6 +184,8 @@ int ApplyCommand(const std::string& port, const std::string& file, bool noBackup
         sayUndo();
         return kNoAnswer;
     }
+    // A profile is written as a write is: its snapshot says "write".
+    RecordOrWarn(after, history::Event::kWrite, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {

@@ -54,8 +54,8 @@ bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
 
 // apply PROFILE: the profile's settings (those --only picks), checked,
 // planned, written, stored, read back and verified; the unit's settings
-// are saved first unless `noBackup`.
-int ApplyCommand(const std::string& port, const std::string& file, bool noBackup,
+// are saved first unless `noBackup`. PROFILE is a path or SERIAL@TIME.
+int ApplyCommand(const std::string& port, const std::string& argument, bool noBackup,
                  const PlanOptions& options);
 
 }  // namespace zn84::cli

@@ -31,6 +31,12 @@ int RestoreCommand(const std::string& port, const std::string& file, bool noBack
 int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store,
                  const PlanOptions& options);
 
+// The units in the history; with `serial`, its snapshots newest first and
+// what each changed; with `diff` (two times), those two snapshots compared.
+int HistoryCommand(const std::string& serial, const std::vector<std::string>& diff);
+// The unit on the port against its own newest snapshot, printed as diff.
+int DiffLastCommand(const std::string& port);
+
 int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value);
 int InitCommand(const std::string& port, bool noBackup);
 int BuzzOffCommand(const std::string& port);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "link/app_message.h"
 #include "link/exchange.h"
@@ -96,14 +97,16 @@ int InitCommand(const std::string& port, bool noBackup) {
         MemoryDialog before;
         if (!ReadUnit(before)) return kNoAnswer;
         int status = kOk;
-        const std::string saved = SaveAutomaticBackup(before, "initialising", status);
+        const std::string saved =
+            SaveAutomaticBackup(before, history::Event::kInit, "initialising", status);
         if (saved.empty()) return status;
-        undo = "; to put them back: zn84ctl restore " + saved + " --port " + port;
+        undo = "; to put them back: zn84ctl restore " + UndoReference(saved) + " --port " + port;
     }
     Progress("initialising (ppi9417)");
     if (const int status = Acknowledge(kInitializeSettings)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
+    RecordOrWarn(dlg, history::Event::kInit, "after");
     std::printf("restored the factory settings of %s%s\n", UnitName(dlg).c_str(), undo.c_str());
     return kOk;
 }

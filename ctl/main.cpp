@@ -10,6 +10,7 @@
 
 #include "ctl/apply_command.h"
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "ctl/system_words.h"
 #include "platform/process_signals.h"
@@ -18,15 +19,15 @@
 namespace {
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 differences found (diff), or something would\n"
-    "change (--dry-run); 2 bad usage, a bad settings file, or another unit's\n"
-    "file to restore without --other-unit (nothing was written); 3 the port\n"
-    "could not be opened; 4 the controller did not answer or answered\n"
-    "wrongly; 5 the unit does not hold what was written (restore, apply,\n"
-    "write); 6 a local file could not be read or written (the file that was\n"
-    "there is left as it was); 7 saved, but these values cannot be restored\n"
-    "(backup: the file keeps values restore cannot send, named on standard\n"
-    "error).\n";
+    "Exit status: 0 success; 1 differences found (diff, history --diff), or\n"
+    "something would change (--dry-run); 2 bad usage, a bad settings file, or\n"
+    "another unit's file to restore without --other-unit (nothing was\n"
+    "written); 3 the port could not be opened; 4 the controller did not answer\n"
+    "or answered wrongly; 5 the unit does not hold what was written (restore,\n"
+    "apply, write); 6 a local file could not be read or written (the file that\n"
+    "was there is left as it was); 7 saved, but these values cannot be\n"
+    "restored (backup: the file keeps values restore cannot send, named on\n"
+    "standard error).\n";
 
 }  // namespace
 
@@ -47,6 +48,21 @@ int main(int argc, char** argv) {
     bool quiet = false;
     app.add_option("--port", port, "serial port of the controller");
     app.add_flag("--quiet,-q", quiet, "no progress on standard error");
+    // The history options, before the command as well as after it.
+    zn84::cli::HistoryOptions history;
+    auto withHistory = [&](CLI::App* cmd) {
+        cmd->add_option("--history", history.folder,
+                        "the units' history in DIR instead of $ZN84_HISTORY or the default "
+                        "(~/.local/state/zn84/units; %LOCALAPPDATA%\\zn84\\units on Windows)")
+            ->type_name("DIR");
+        cmd->add_flag("--no-history", history.off,
+                      "keep no snapshot in the units' history (read, backup, restore, write, "
+                      "init record one by default)");
+        cmd->add_option("--note", history.note, "a note kept with this run's snapshots")
+            ->type_name("TEXT");
+        return cmd;
+    };
+    withHistory(&app);
     std::vector<CLI::App*> needPort;
     auto withPort = [&](CLI::App* cmd) {
         cmd->add_option("--port", port, "serial port of the controller (required)");
@@ -68,18 +84,23 @@ int main(int argc, char** argv) {
         "--only", only,
         std::string("look at these ports only (e.g. ") + zn84::cli::kSystemWords.portExample + ")");
 
-    auto* info = withPort(app.add_subcommand(
-        "info", "identification, firmware, serial number, interface and the four totals"));
+    auto* info = withHistory(withPort(app.add_subcommand(
+        "info",
+        "identification, firmware, serial number, interface, the four totals, and whether the "
+        "unit differs from its newest snapshot")));
 
     std::string format = "text";
-    auto* read = withPort(app.add_subcommand("read", "print every setting"));
+    auto* read = withHistory(withPort(app.add_subcommand(
+        "read", "print every setting (and keep a snapshot in the unit's history)")));
     read->add_option("--format", format, "text (key = value lines) or json")
         ->check(CLI::IsMember({"text", "json"}));
 
     std::string file;
     bool force = false;
-    auto* backup = withPort(app.add_subcommand(
-        "backup", "read every setting into FILE, with the unit's identification and the time"));
+    auto* backup = withHistory(withPort(app.add_subcommand(
+        "backup",
+        "read every setting into FILE, with the unit's identification and the time, and keep a "
+        "snapshot in the unit's history; a snapshot that cannot be kept fails it (status 6)")));
     auto* backupFile = backup->add_option("FILE", file, "settings file to write");
     backup->add_flag("--force", force,
                      "overwrite FILE if it exists (it stays as it was if the write fails)");
@@ -98,29 +119,42 @@ int main(int argc, char** argv) {
     std::string intoFolder;
     backup->add_option("--into", intoFolder)->group("")->excludes(backupFile)->excludes(all);
 
-    auto* diff = withPort(app.add_subcommand(
-        "diff", "print each setting where FILE and the unit differ; exit 1 when any does"));
-    diff->add_option("FILE", file, "settings file")->required();
+    auto* diff = withHistory(withPort(app.add_subcommand(
+        "diff",
+        "print each setting where FILE (or with --last the unit's newest snapshot) and the unit "
+        "differ; exit 1 when any does")));
+    auto* diffFile = diff->add_option("FILE", file, "settings file");
+    bool last = false;
+    diff->add_flag("--last", last,
+                   "compare the unit with its own newest snapshot in the history instead of FILE")
+        ->excludes(diffFile);
 
     bool yes = false;
     auto* restore = withPort(app.add_subcommand(
         "restore",
-        "check FILE, show how the unit differs, then write, store (ppw9417) and verify "
-        "every setting; a file with any error sends nothing"));
-    restore->add_option("FILE", file, "settings file")->required();
+        "check FILE (or the snapshot SERIAL@TIME), show how the unit differs, save its settings "
+        "as a snapshot, then write, store (ppw9417) and verify every setting; a file with any "
+        "error sends nothing"));
+    withHistory(restore);
+    restore
+        ->add_option("FILE", file,
+                     "settings file, or SERIAL@TIME for a snapshot in the unit's history (TIME "
+                     "as zn84ctl history SERIAL shows it, or enough of its start)")
+        ->required();
     restore->add_flag("--yes,-y", yes, "do not ask before writing");
     bool noBackup = false;
     restore->add_flag("--no-backup", noBackup,
                       std::string("do not save the unit's current settings first (by default "
-                                  "they go to ") +
+                                  "they become a snapshot in the unit's history; with "
+                                  "--no-history they go to ") +
                           zn84::cli::kSystemWords.automaticBackup + ")");
 
     std::vector<std::string> assignments;
     bool store = false;
-    auto* write = withPort(app.add_subcommand(
+    auto* write = withHistory(withPort(app.add_subcommand(
         "write",
         "write the named settings, checked as for restore, after showing what will change; then "
-        "read back and verify"));
+        "read back, verify and keep a snapshot")));
     write
         ->add_option("KEY=VALUE", assignments,
                      "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
@@ -128,13 +162,20 @@ int main(int argc, char** argv) {
     write->add_flag("--store", store, "also store the settings in the unit (ppw9417)");
     write->add_flag("--yes,-y", yes, "do not ask before writing (asked only on a terminal)");
 
-    auto* apply = withPort(app.add_subcommand(
+    auto* apply = withHistory(withPort(app.add_subcommand(
         "apply",
         "write the settings a PROFILE gives (any subset of the keys), checked as for restore, "
-        "after showing what will change; then store (ppw9417), read back and verify"));
-    apply->add_option("PROFILE", file, "settings file, whole or partial")->required();
+        "after showing what will change; then store (ppw9417), read back, verify and keep a "
+        "snapshot")));
+    apply
+        ->add_option("PROFILE", file,
+                     "settings file, whole or partial, or SERIAL@TIME for a snapshot in a unit's "
+                     "history")
+        ->required();
     apply->add_flag("--yes,-y", yes, "do not ask before writing (asked only on a terminal)");
-    apply->add_flag("--no-backup", noBackup, "do not save the unit's current settings first");
+    apply->add_flag("--no-backup", noBackup,
+                    "do not save the unit's current settings first (by default they become a "
+                    "snapshot in the unit's history)");
 
     // What restore, apply and write share: the plan, and which rows it takes.
     zn84::cli::PlanOptions planOptions;
@@ -169,10 +210,29 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"closed", "idle", "open", "return"}));
     throttle->add_option("VALUE", value, "servo position in us");
 
-    auto* init = withPort(
-        app.add_subcommand("init", "restore the controller's factory settings (asks first)"));
+    auto* init = withHistory(withPort(app.add_subcommand(
+        "init",
+        "restore the controller's factory settings (asks first; snapshots before and "
+        "after)")));
     init->add_flag("--yes,-y", yes, "do not ask");
     init->add_flag("--no-backup", noBackup, "do not save the unit's current settings first");
+
+    std::string serial;
+    std::vector<std::string> diffTimes;
+    auto* historyCmd = withHistory(app.add_subcommand(
+        "history",
+        "the units' history: the units known (serial, model, firmware, last seen, snapshots); "
+        "with SERIAL its snapshots newest first, each with the settings changed since the one "
+        "before"));
+    auto* historySerial = historyCmd->add_option(
+        "SERIAL", serial, "a unit's serial number (no-serial for units that gave none)");
+    historyCmd
+        ->add_option("--diff", diffTimes,
+                     "compare two of the unit's snapshots, given by their TIME (or enough of its "
+                     "start); exit 1 when they differ")
+        ->expected(2)
+        ->type_name("TIME")
+        ->needs(historySerial);
 
     auto* buzzOff = withPort(app.add_subcommand("buzz-off", "silence the controller's buzzer"));
 
@@ -236,6 +296,10 @@ int main(int argc, char** argv) {
         return zn84::cli::kBadInput;
     }
 
+    if (diff->parsed() && file.empty() && !last) {
+        std::fprintf(stderr, "zn84ctl diff: give FILE, or --last\n");
+        return zn84::cli::kBadInput;
+    }
     if (backup->parsed() && file.empty() && allFolder.empty() && intoFolder.empty()) {
         std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
         return zn84::cli::kBadInput;
@@ -250,6 +314,7 @@ int main(int argc, char** argv) {
     }
     zn84::cli::StartSession(yes);
     zn84::cli::SetQuiet(quiet);
+    zn84::cli::SetHistoryOptions(history);
     auto run = [&]() -> int {
         if (*ports) return zn84::cli::PortsCommand(probe, only);
         if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
@@ -257,7 +322,9 @@ int main(int argc, char** argv) {
         if (*info) return zn84::cli::InfoCommand(port);
         if (*read) return zn84::cli::ReadCommand(port, format == "json");
         if (*backup) return zn84::cli::BackupCommand(port, file, force);
+        if (*diff && last) return zn84::cli::DiffLastCommand(port);
         if (*diff) return zn84::cli::DiffCommand(port, file);
+        if (*historyCmd) return zn84::cli::HistoryCommand(serial, diffTimes);
         if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup, planOptions);
         if (*apply) return zn84::cli::ApplyCommand(port, file, noBackup, planOptions);
         if (*write) return zn84::cli::WriteCommand(port, assignments, store, planOptions);

@@ -25,7 +25,6 @@
 #include "platform/interrupt.h"
 #include "platform/local_time.h"
 #include "settings/plain_text.h"
-#include "settings/utf8_text.h"
 
 namespace zn84::cli {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "link/port_items.h"
 #include "link/port_probe.h"
@@ -104,8 +105,9 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
         // The link serves one port per process: each unit gets a zn84ctl
         // of its own, which names its file from the serial number it reads
         // and the time, never over another file.
-        const std::intptr_t child =
-            platform::StartChild(self, {"backup", "--into", folder, "--port", r.port, "--quiet"});
+        std::vector<std::string> args = {"backup", "--into", folder, "--port", r.port, "--quiet"};
+        for (std::string& a : HistoryArguments()) args.push_back(std::move(a));
+        const std::intptr_t child = platform::StartChild(self, args);
         if (child < 0) {
             std::fprintf(stderr, "zn84ctl: %s: could not start a backup\n",
                          EscapedText(r.port).c_str());

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "ctl/history_record.h"
 #include "ctl/open_failure_advice.h"
 #include "link/acknowledged.h"
 #include "link/app_message.h"
@@ -14,10 +15,10 @@
 #include "platform/atomic_file.h"
 #include "platform/local_time.h"
 #include "platform/user_environment.h"
+#include "settings/plain_text.h"
 #include "settings/read_settings.h"
 #include "settings/settings_file.h"
 #include "settings/unit_identity.h"
-#include "settings/utf8_text.h"
 
 namespace zn84::cli {
 namespace {
@@ -148,10 +149,24 @@ void TellUnrestorable(const UnitBackup& backup, const std::string& file) {
                  file.c_str());
 }
 
-std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status) {
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, history::Event event,
+                                std::string_view before, int& status) {
     status = kOk;
     const platform::LocalTime now = platform::NowLocalTime();
     const UnitBackup backup = BackupOfUnit(dlg, now);
+    if (HistoryOn()) {
+        const history::Recorded r = RecordBackup(dlg, backup, now, event, "before");
+        if (r.path.empty()) {
+            status = kFileError;
+            Fail(kFileError, "the unit's current settings could not be saved first: " + r.error +
+                                 "; give --no-backup to go on without");
+            return {};
+        }
+        TellUnrestorable(backup, r.path);
+        std::fprintf(stderr, "zn84ctl: the settings before %.*s are saved in %s\n",
+                     static_cast<int>(before.size()), before.data(), r.path.c_str());
+        return r.path;
+    }
     const std::string folder = platform::UserStateFolder("zn84ctl");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

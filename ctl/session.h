@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/snapshot_info.h"
 #include "link/acknowledged.h"
 #include "settings/memory_dialog.h"
 #include "settings/unit_backup.h"
@@ -79,11 +80,13 @@ UnitBackup BackupOfUnit(const MemoryDialog& dlg, const platform::LocalTime& time
 // saying that `file` holds them as the unit answered them.
 void TellUnrestorable(const UnitBackup& backup, const std::string& file);
 
-// Saves what `dlg` holds (a READ just made) as an automatic backup in the
-// user's state folder, named by serial number and time, and says where on
-// standard error. It keeps every value the unit holds, naming those a
-// restore would refuse. Empty, after a message, when it could not be saved
-// (`status` kFileError).
-std::string SaveAutomaticBackup(const MemoryDialog& dlg, std::string_view before, int& status);
+// Saves what `dlg` holds (a READ just made) before `event` changes it: a
+// snapshot in the unit's history (stage "before"), or with --no-history a
+// file in the user's state folder named by serial number and time. Says
+// where on standard error and returns the path. It keeps every value the
+// unit holds, naming those a restore would refuse. Empty, after a message,
+// when it could not be saved (`status` kFileError).
+std::string SaveAutomaticBackup(const MemoryDialog& dlg, history::Event event,
+                                std::string_view before, int& status);
 
 }  // namespace zn84::cli

@@ -15,6 +15,7 @@
 
 #include "ctl/apply_command.h"
 #include "ctl/commands.h"
+#include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
@@ -131,6 +132,11 @@ int InfoCommand(const std::string& port) {
     };
     for (const auto& [name, id] : totals)
         std::printf("%s: %s\n", name, std::string(Trim(dlg.Text(id))).c_str());
+    if (HistoryOn()) {
+        const auto against = CompareWithNewest(dlg);
+        std::printf("history: %s\n",
+                    against ? DifferenceLine(*against).c_str() : "no snapshot of this unit yet");
+    }
     return kOk;
 }
 
@@ -138,6 +144,11 @@ int ReadCommand(const std::string& port, bool json) {
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
+    // Standard output is the settings (scripts keep it as a file): the
+    // history's word goes to standard error, and only when there is news.
+    if (const auto against = CompareWithNewest(dlg); against && !against->changed.empty())
+        std::fprintf(stderr, "zn84ctl: %s\n", DifferenceLine(*against).c_str());
+    RecordOrWarn(dlg, history::Event::kRead);
     const SettingValues values = ValuesFromDialog(dlg);
     if (json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -159,16 +170,35 @@ int BackupCommand(const std::string& port, const std::string& file, bool force) 
     if (const int status = Opened(port)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-    const UnitBackup backup = BackupOfUnit(dlg, platform::NowLocalTime());
+    const platform::LocalTime now = platform::NowLocalTime();
+    const UnitBackup backup = BackupOfUnit(dlg, now);
+    // The history keeps the same text even when FILE cannot be written; a
+    // backup is about files, so a snapshot that could not be kept fails the
+    // command too.
+    const history::Recorded recorded =
+        HistoryOn() ? RecordBackup(dlg, backup, now, history::Event::kBackup) : history::Recorded{};
     const std::string error = platform::WriteFileAtomically(
         file, backup.text, force ? platform::Replace::kAlways : platform::Replace::kNever);
     if (!error.empty()) {
-        return Fail(kFileError,
-                    file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
+        Fail(kFileError,
+             file + ": " + error + (force ? " (the file that was there is unchanged)" : ""));
+        if (!recorded.error.empty())
+            std::fprintf(stderr, "zn84ctl: nor in the unit's history: %s\n",
+                         recorded.error.c_str());
+        if (!recorded.path.empty()) {
+            std::fprintf(stderr, "zn84ctl: what the unit holds is kept in %s\n",
+                         recorded.path.c_str());
+        } else {
+            // Kept nowhere: the settings read go to standard output rather
+            // than be lost.
+            std::fputs(backup.text.c_str(), stdout);
+        }
+        return kFileError;
     }
     std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), file.c_str());
     TellUnrestorable(backup, file);
-    return backup.unrestorable.empty() ? kOk : kUnrestorable;
+    return WorseStatus(backup.unrestorable.empty() ? kOk : kUnrestorable,
+                       HistoryFailure(recorded, file));
 }
 
 int BackupIntoCommand(const std::string& port, const std::string& folder) {
@@ -179,10 +209,13 @@ int BackupIntoCommand(const std::string& port, const std::string& folder) {
     const UnitBackup backup = BackupOfUnit(dlg, now);
     const SavedBackup saved =
         SaveNewBackup(folder, BackupFileStem(IdentityFromDialog(dlg).serial, now), backup.text);
+    const history::Recorded recorded =
+        HistoryOn() ? RecordBackup(dlg, backup, now, history::Event::kBackup) : history::Recorded{};
     if (!saved.error.empty()) return Fail(kFileError, saved.path + ": " + saved.error);
     std::printf("backed up %s to %s\n", UnitName(dlg).c_str(), saved.path.c_str());
     TellUnrestorable(backup, saved.path);
-    return backup.unrestorable.empty() ? kOk : kUnrestorable;
+    return WorseStatus(backup.unrestorable.empty() ? kOk : kUnrestorable,
+                       HistoryFailure(recorded, saved.path));
 }
 
 int DiffCommand(const std::string& port, const std::string& file) {
@@ -198,9 +231,11 @@ int DiffCommand(const std::string& port, const std::string& file) {
     return keys.empty() ? kOk : kDifferent;
 }
 
-int RestoreCommand(const std::string& port, const std::string& file, bool noBackup,
+int RestoreCommand(const std::string& port, const std::string& argument, bool noBackup,
                    const PlanOptions& options) {
     int loadStatus = kOk;
+    const std::string file = SnapshotPathFor(argument, loadStatus);
+    if (file.empty()) return loadStatus;
     const auto source = LoadWriteSource(file, true, options, loadStatus);
     if (!source) return loadStatus;
     if (const int status = Opened(port)) return status;
@@ -217,9 +252,11 @@ int RestoreCommand(const std::string& port, const std::string& file, bool noBack
     std::string undo;
     if (!noBackup) {
         int status = kOk;
-        const std::string saved = SaveAutomaticBackup(unitDlg, "this restore", status);
+        const std::string saved =
+            SaveAutomaticBackup(unitDlg, history::Event::kRestore, "this restore", status);
         if (saved.empty()) return status;
-        undo = "to put the earlier settings back: zn84ctl restore " + saved + " --port " + port;
+        undo = "to put the earlier settings back: zn84ctl restore " + UndoReference(saved) +
+               " --port " + port;
     }
     auto sayUndo = [&] {
         if (!undo.empty()) std::fprintf(stderr, "zn84ctl: %s\n", undo.c_str());
@@ -244,6 +281,7 @@ int RestoreCommand(const std::string& port, const std::string& file, bool noBack
         sayUndo();
         return kNoAnswer;
     }
+    RecordOrWarn(after, history::Event::kRestore, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(*fileValues, unit);
     for (const SettingKey* key : kept) {
@@ -297,6 +335,7 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
 
     MemoryDialog after;
     if (!ReadUnit(after)) return kNoAnswer;
+    RecordOrWarn(after, history::Event::kWrite, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {

@@ -6,7 +6,6 @@
 
 #include "monitor/monitor_record.h"
 #include "settings/plain_text.h"
-#include "settings/utf8_text.h"
 
 namespace zn84 {
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a command-line tool asks of the user's session: where it may keep
-// files of its own, and whether a person watches its standard error.
+// files of its own, whether a person watches its standard error, and who
+// and where it runs (for the record a snapshot keeps).
 #include <string>
 
 namespace platform {
@@ -14,5 +15,13 @@ std::string UserStateFolder(const std::string& name);
 bool StandardErrorIsTerminal();
 // True when standard input is a terminal (a person can answer a question).
 bool StandardInputIsTerminal();
+
+// The user's login name and the machine's name; empty when the system does
+// not say.
+std::string UserName();
+std::string HostName();
+
+// This process's id.
+unsigned long ProcessId();
 
 }  // namespace platform

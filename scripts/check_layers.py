@@ -4,10 +4,12 @@
 The layers of docs/architecture.md, lowest first; a folder includes its own
 headers and those of the folders below it, never of one above:
 
-    platform < link < res < settings < monitor < dialog < front ends
+    platform < link < res < settings < history < monitor < dialog < front ends
 
 (res, settings and monitor share a row on the page; inside it they link in
-this order, so an include the other way would make a circle). The front ends
+this order, so an include the other way would make a circle; history, the
+units' snapshots on disk, sits on settings/ so that the dialog layer and
+zn84ctl both record into it). The front ends
 (app, win32, ctl, plot) use the core but not each other. The simulator uses
 platform/ and nothing of the link layer but link/frame.h. No folder but the Qt
 front ends (app, plot's window, tools) includes a Qt header; plot/core is Qt
@@ -21,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-CORE = ["platform", "link", "res", "settings", "monitor", "dialog"]
+CORE = ["platform", "link", "res", "settings", "history", "monitor", "dialog"]
 FRONT_ENDS = ["app", "win32", "ctl", "plot"]
 QT_FOLDERS = {"app", "plot", "tools"}  # plot/core excepted below
 # Generated headers every folder may include (the version).
@@ -128,6 +130,7 @@ def self_test():
     cases = {
         "link/up.cpp": ('#include "settings/catalogue.h"\n', True),
         "settings/cycle.cpp": ('#include "monitor/monitor_record.h"\n', True),
+        "settings/history.cpp": ('#include "history/unit_history.h"\n', True),
         "dialog/qt.cpp": ("#include <QString>\n", True),
         "monitor/front.cpp": ('  #  include "win32/wide_text.h"\n', True),
         "sim/codec.cpp": ('#include "link/codecs.h"\n', True),

@@ -37,6 +37,7 @@ setups=(
     "8 ZN84_PORT_NOISE --noise 40"
     "9 ZN84_PORT_OVERLONG --overlong 400"
     "11 ZN84_PORT_HANGUP --hangup-after 5"
+    "12 ZN84_PORT_HISTORY --serial 00770001"
 )
 for setup in "${setups[@]}"; do
     read -r number variable faults <<<"$setup"
@@ -87,6 +88,18 @@ ctl_expect 3 'no serial port found: .*Device Manager' ports
 ctl_expect 0 '^COM5'$'\t''.*ZN84E  V107' ports --probe
 ctl_expect 3 'COM30: no such port' ports --only COM30
 export ZN84_PORT_LISTED=COM5
+# The units' history under Windows, on a unit of its own: read and write
+# keep snapshots in %LOCALAPPDATA%\zn84\units\SERIAL\, history lists them
+# with what changed, and restore takes the first back by SERIAL@TIME.
+ctl_expect 0 'idling_speed_rpm = 2800' read --port COM12
+ctl_expect 0 'stored and verified' write idling_speed_rpm=3000 --store --note bench --port COM12
+ctl_expect 0 '^00770001  ZN84E .* 2.\{0,1\}$' history
+ctl_expect 0 'write (after) .*: bench' history 00770001
+grep -q '^    changed: idling_speed_rpm' "$wine_work/ctl.out" || { cat "$wine_work/ctl.out" >&2; exit 1; }
+first=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/zn84/units/00770001/*-read-*.toml)
+first_time=$(grep -m1 '^# time: ' "$first" | cut -c9-)
+ctl_expect 0 'restored 16 settings' restore "00770001@$first_time" --yes --port COM12
+ctl_expect 0 'restore (after)' history 00770001
 # The real dialog, driven from a second program; the good simulator's log
 # shows what it sent.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }

@@ -39,15 +39,31 @@ std::vector<std::string> UnitValueProblems(const SettingValues& values) {
     return problems;
 }
 
-std::vector<const SettingKey*> DifferingKeys(const SettingValues& a, const SettingValues& b) {
+namespace {
+
+std::vector<const SettingKey*> Compare(const SettingValues& a, const SettingValues& b,
+                                       bool oneSidedDiffers) {
     std::vector<const SettingKey*> keys;
     for (const SettingKey& key : SettingKeys()) {
         const auto x = a.find(key.key);
         const auto y = b.find(key.key);
-        if (x == a.end() || y == b.end()) continue;
-        if (!SameSettingValue(x->second, y->second)) keys.push_back(&key);
+        const bool inA = x != a.end();
+        const bool inB = y != b.end();
+        if (inA && inB ? !SameSettingValue(x->second, y->second) : oneSidedDiffers && inA != inB)
+            keys.push_back(&key);
     }
     return keys;
+}
+
+}  // namespace
+
+std::vector<const SettingKey*> DifferingKeys(const SettingValues& a, const SettingValues& b) {
+    return Compare(a, b, false);
+}
+
+std::vector<const SettingKey*> ChangedKeys(const SettingValues& before,
+                                           const SettingValues& after) {
+    return Compare(before, after, true);
 }
 
 }  // namespace zn84

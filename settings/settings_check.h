@@ -26,4 +26,9 @@ std::vector<std::string> UnitValueProblems(const SettingValues& values);
 // file's key order; keys missing from either side are left out.
 std::vector<const SettingKey*> DifferingKeys(const SettingValues& a, const SettingValues& b);
 
+// The same comparison between two records of one unit, where a key that
+// only one side holds has changed too: a value that could not be read back
+// from one of them (bytes no file can hold) is a change, not a gap.
+std::vector<const SettingKey*> ChangedKeys(const SettingValues& before, const SettingValues& after);
+
 }  // namespace zn84

@@ -8,7 +8,6 @@
 #include "res/dialog_template.h"
 #include "settings/plain_text.h"
 #include "settings/text_rules.h"
-#include "settings/utf8_text.h"
 
 namespace zn84 {
 namespace {

@@ -8,7 +8,6 @@
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "settings/unit_identity.h"
-#include "settings/utf8_text.h"
 
 namespace zn84 {
 

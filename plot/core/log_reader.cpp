@@ -16,7 +16,6 @@
 #include "monitor/data_log_reader.h"
 #include "monitor/monitor_record.h"
 #include "settings/plain_text.h"
-#include "settings/utf8_text.h"
 
 namespace zn84::plot {
 

@@ -328,7 +328,7 @@ TEST_F(CtlOnModel, RestoreAndInitSaveTheUnitFirstAndEndWithOneResultLine) {
     EXPECT_EQ(restore.err.find('\r'), std::string::npos) << "no progress without a terminal";
     const auto saved = AutomaticBackups();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(Contains(saved[0], "/zn84ctl/00412783-")) << saved[0];
+    EXPECT_TRUE(Contains(saved[0], "/zn84/units/00412783/")) << saved[0];
     EXPECT_TRUE(Contains(restore.err, saved[0])) << restore.err;
 
     // The saved file undoes the restore.

@@ -31,11 +31,23 @@ class CtlOnModel : public ::testing::Test {
     CtlOnModel() { ::setenv("XDG_STATE_HOME", state_.Path().c_str(), 1); }
     ~CtlOnModel() override { ::unsetenv("XDG_STATE_HOME"); }
 
-    // The automatic backups made so far.
+    // The automatic backups made so far: the snapshots in the unit's
+    // history taken before a change.
     std::vector<std::string> AutomaticBackups() const {
         std::vector<std::string> names;
+        for (const std::string& name : HistoryFiles()) {
+            if (SlurpFile(name).find("\n# stage: before\n") != std::string::npos)
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    // Every file in the history of the model's unit, oldest first.
+    std::vector<std::string> HistoryFiles(const std::string& serial = "00412783") const {
+        std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(state_.Path() + "/zn84ctl", ec)) {
+        for (const auto& e :
+             std::filesystem::directory_iterator(state_.Path() + "/zn84/units/" + serial, ec)) {
             names.push_back(e.path().string());
         }
         std::sort(names.begin(), names.end());

@@ -62,6 +62,10 @@ class CtlProcess {
         for (std::string& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
         const std::string in = dir_.File("in"), out = dir_.File("out"), err = dir_.File("err");
+        // zn84ctl keeps a history of every unit it reads: a test that does
+        // not choose a place keeps it in this run's folder, never in the
+        // home of whoever runs the tests.
+        const std::string history = dir_.File("history");
 
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -74,6 +78,8 @@ class CtlProcess {
             if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 ::_exit(126);
             }
+            if (!std::getenv("ZN84_HISTORY") && !std::getenv("XDG_STATE_HOME"))
+                ::setenv("ZN84_HISTORY", history.c_str(), 1);
             if (fileSizeLimit >= 0) {
                 const rlimit limit{static_cast<rlim_t>(fileSizeLimit),
                                    static_cast<rlim_t>(fileSizeLimit)};

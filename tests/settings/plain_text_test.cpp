@@ -1,6 +1,6 @@
 // Settings files as Windows editors save them, and names shown in messages
 // and comment lines.
-#include "settings/utf8_text.h"
+#include "settings/plain_text.h"
 
 #include <gtest/gtest.h>
 
