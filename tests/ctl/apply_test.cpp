@@ -15,6 +15,7 @@
 #include "tests/ctl/run_ctl.h"
 #include "tests/settings/scripted_controller.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/running_sim.h"
 
 namespace zn84 {
 namespace {
@@ -143,6 +144,33 @@ TEST_F(CtlOnModel, AnotherUnitsFileKeepsTheThrottlePositionsOfThisOne) {
         EXPECT_EQ(std::count(writes.begin(), writes.end(), "is 3000"), 1) << what;
         EXPECT_EQ(controller_.Working().throttleIdleUs, c.calibration ? 1300 : 1250) << what;
     }
+}
+
+// The settings of one unit onto the next, straight from the history: the
+// snapshot names its unit, so the positions stay this unit's.
+TEST_F(CtlOnModel, AnotherUnitsSnapshotIsAppliedWithoutItsCalibration) {
+    test::RunningSim first;
+    first.Server().WithModel([](sim::ControllerModel& m) {
+        m.SetSerialNumber("00999999");
+        m.Handle("ti2 1300", 0);
+        m.Handle("is 3000", 0);
+    });
+    ASSERT_EQ(test::RunCtl({"read", "--port", first.Device()}).status, 0);
+    ASSERT_EQ(HistoryFiles("00999999").size(), 1u);
+
+    const CtlResult restore = Ctl({"restore", "00999999@2", "--yes"});
+    EXPECT_EQ(restore.status, 2) << restore.err;
+    EXPECT_TRUE(Writes(peer_.Commands()).empty());
+
+    peer_.Clear();
+    const CtlResult r = Ctl({"apply", "00999999@2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "the file is unit 00999999's; this is unit 00412783")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "  throttle_idle_us    1250  1300  held back\n")) << r.err;
+    const auto writes = Writes(peer_.Commands());
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), "is 3000"), 1);
+    EXPECT_EQ(controller_.Working().throttleIdleUs, 1250);
+    EXPECT_EQ(controller_.Working().idlingSpeedRpm, 3000);
 }
 
 TEST_F(CtlOnModel, ThePlanComesFirstAndADryRunSendsNoWrite) {
