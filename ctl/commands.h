@@ -7,6 +7,8 @@
 
 namespace zn84::cli {
 
+struct PlanOptions;  // ctl/apply_command.h
+
 // The ports present (or only those given); with `probe`, which unit is on
 // each, asked with the read-only identification commands only.
 int PortsCommand(bool probe, const std::vector<std::string>& only);
@@ -22,8 +24,12 @@ int BackupCommand(const std::string& port, const std::string& file, bool force);
 int BackupIntoCommand(const std::string& port, const std::string& folder);
 int DiffCommand(const std::string& port, const std::string& file);
 // restore and init save the unit's settings first unless `noBackup`.
-int RestoreCommand(const std::string& port, const std::string& file, bool noBackup);
-int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store);
+// restore, write (and apply) show the plan of what will change first and
+// stop there with --dry-run.
+int RestoreCommand(const std::string& port, const std::string& file, bool noBackup,
+                   const PlanOptions& options);
+int WriteCommand(const std::string& port, const std::vector<std::string>& assignments, bool store,
+                 const PlanOptions& options);
 
 // The units in the history; with `serial`, its snapshots newest first and
 // what each changed; with `diff` (two times), those two snapshots compared.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/apply_command.h"
 #include "ctl/commands.h"
 #include "ctl/history_record.h"
 #include "ctl/session.h"
@@ -18,14 +19,15 @@
 namespace {
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 differences found (diff, history --diff); 2 bad\n"
-    "usage, a bad settings file (nothing was sent) or a file that is no\n"
-    "monitor log (chart); 3 the port could not be opened; 4 the controller did\n"
-    "not answer or answered wrongly; 5 the unit does not hold what was written\n"
-    "(restore, write); 6 a local file could not be read or written (the file\n"
-    "that was there is left as it was); 7 saved, but these values cannot be\n"
-    "restored (backup: the file keeps values restore cannot send, named on\n"
-    "standard error).\n";
+    "Exit status: 0 success; 1 differences found (diff, history --diff), or\n"
+    "something would change (--dry-run); 2 bad usage, a bad settings file,\n"
+    "another unit's file to restore without --other-unit (nothing was\n"
+    "written) or a file that is no monitor log (chart); 3 the port could not\n"
+    "be opened; 4 the controller did not answer or answered wrongly; 5 the\n"
+    "unit does not hold what was written (restore, apply, write); 6 a local\n"
+    "file could not be read or written (the file that was there is left as it\n"
+    "was); 7 saved, but these values cannot be restored (backup: the file\n"
+    "keeps values restore cannot send, named on standard error).\n";
 
 }  // namespace
 
@@ -151,13 +153,51 @@ int main(int argc, char** argv) {
     bool store = false;
     auto* write = withHistory(withPort(app.add_subcommand(
         "write",
-        "write the named settings, checked as for restore, then read back, verify and keep a "
-        "snapshot")));
+        "write the named settings, checked as for restore, after showing what will change; then "
+        "read back, verify and keep a snapshot")));
     write
         ->add_option("KEY=VALUE", assignments,
                      "e.g. idling_speed_rpm=2800 or altitude_correction=[0,1,...]")
         ->required();
     write->add_flag("--store", store, "also store the settings in the unit (ppw9417)");
+    write->add_flag("--yes,-y", yes, "do not ask before writing (asked only on a terminal)");
+
+    auto* apply = withHistory(withPort(app.add_subcommand(
+        "apply",
+        "write the settings a PROFILE gives (any subset of the keys), checked as for restore, "
+        "after showing what will change; then store (ppw9417), read back, verify and keep a "
+        "snapshot")));
+    apply
+        ->add_option("PROFILE", file,
+                     "settings file, whole or partial, or SERIAL@TIME for a snapshot in a unit's "
+                     "history")
+        ->required();
+    apply->add_flag("--yes,-y", yes, "do not ask before writing (asked only on a terminal)");
+    apply->add_flag("--no-backup", noBackup,
+                    "do not save the unit's current settings first (by default they become a "
+                    "snapshot in the unit's history)");
+
+    // What restore, apply and write share: the plan, and which rows it takes.
+    zn84::cli::PlanOptions planOptions;
+    for (CLI::App* cmd : {restore, apply}) {
+        cmd->add_option("--only", planOptions.only,
+                        "KEY|GROUP,... write only these rows of the file; groups: throttle "
+                        "(closed, idle, open, trim center), speeds, starting, tables, channels, "
+                        "interface");
+        cmd->add_flag("--with-calibration", planOptions.withCalibration,
+                      "also write the throttle positions (closed, idle, open) of a file from "
+                      "another unit, or of a profile that names no unit; they are calibrated on "
+                      "each engine and held back otherwise");
+    }
+    restore->add_flag("--other-unit", planOptions.otherUnit,
+                      "restore a file whose serial number is another unit's (its throttle "
+                      "positions are held back unless --with-calibration)");
+    for (CLI::App* cmd : {restore, apply, write}) {
+        cmd->add_flag("--dry-run", planOptions.dryRun,
+                      "show the plan (setting, unit's value, file's value; counts of changed, "
+                      "unchanged and held back) and send no write; exit 1 when something would "
+                      "change, 0 when nothing would");
+    }
 
     std::string position;
     std::string value;
@@ -304,8 +344,9 @@ int main(int argc, char** argv) {
         if (*diff && last) return zn84::cli::DiffLastCommand(port);
         if (*diff) return zn84::cli::DiffCommand(port, file);
         if (*historyCmd) return zn84::cli::HistoryCommand(serial, diffTimes);
-        if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup);
-        if (*write) return zn84::cli::WriteCommand(port, assignments, store);
+        if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup, planOptions);
+        if (*apply) return zn84::cli::ApplyCommand(port, file, noBackup, planOptions);
+        if (*write) return zn84::cli::WriteCommand(port, assignments, store, planOptions);
         if (*throttle) return zn84::cli::ThrottleCommand(port, position, value);
         if (*init) return zn84::cli::InitCommand(port, noBackup);
         if (*buzzOff) return zn84::cli::BuzzOffCommand(port);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ctl/apply_command.h"
 #include "ctl/commands.h"
 #include "ctl/history_record.h"
 #include "ctl/session.h"
@@ -77,43 +78,6 @@ nlohmann::ordered_json JsonValue(const SettingValue& value, bool list) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const std::string& text : value.items) array.push_back(item(text));
     return array;
-}
-
-std::string KeyList(const std::vector<std::string>& keys) {
-    std::string text;
-    for (const std::string& k : keys) text += (text.empty() ? "" : ", ") + k;
-    return text.empty() ? "none" : text;
-}
-
-// The writes of `wanted` in Save's order, then the store command when
-// `store`. Each must get a reply that does not refuse it; whether the unit
-// holds the value the read-back after them says. Stops at the first
-// failure, saying what had been written by then; true when all went
-// through.
-bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
-                std::vector<std::string>& written) {
-    WriteObserver observer;
-    observer.before = [](const SettingKey* key, std::size_t index, std::size_t total) {
-        Progress(key ? "writing " + std::to_string(index + 1) + " of " + std::to_string(total) +
-                           ": " + std::string(key->key)
-                     : "storing (" + std::string(kStoreSettings) + ")");
-    };
-    std::string failure;
-    observer.after = [&failure](std::string_view payload, const AcknowledgedReply& reply) {
-        failure = JudgedReply(payload, reply);
-    };
-    const CheckedWrites result = WriteSettingsChecked(dlg, wanted, store, observer);
-    written = result.written;
-    if (result.complete) return true;
-    if (result.stoppedAt) {
-        Fail(kNoAnswer, std::string(result.stoppedAt->key) + ": " + failure);
-        std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
-                     KeyList(written).c_str());
-    } else {
-        Fail(kNoAnswer, "storing: " + failure);
-        std::fprintf(stderr, "zn84ctl: written but not stored: %s\n", KeyList(written).c_str());
-    }
-    return false;
 }
 
 // "key = value" as the command line splits it ("idling_speed_rpm", "=",
@@ -267,26 +231,22 @@ int DiffCommand(const std::string& port, const std::string& file) {
     return keys.empty() ? kOk : kDifferent;
 }
 
-int RestoreCommand(const std::string& port, const std::string& argument, bool noBackup) {
+int RestoreCommand(const std::string& port, const std::string& argument, bool noBackup,
+                   const PlanOptions& options) {
     int loadStatus = kOk;
     const std::string file = SnapshotPathFor(argument, loadStatus);
     if (file.empty()) return loadStatus;
-    const auto fileValues = LoadSettingsFile(file, true, loadStatus);
-    if (!fileValues) return loadStatus;
+    const auto source = LoadWriteSource(file, true, options, loadStatus);
+    if (!source) return loadStatus;
     if (const int status = Opened(port)) return status;
 
     MemoryDialog unitDlg;
     if (!ReadUnit(unitDlg)) return kNoAnswer;
-    const auto before = DifferingKeys(*fileValues, ValuesFromDialog(unitDlg));
-    if (before.empty()) {
-        std::fprintf(stderr, "zn84ctl: the unit already holds the file's values\n");
-    } else {
-        PrintDifferences(stderr, *fileValues, ValuesFromDialog(unitDlg), before);
-    }
-    if (!Confirm("Write these settings to the unit and store them?")) {
-        std::fprintf(stderr, "zn84ctl: nothing was written\n");
-        return kOk;
-    }
+    const PlanOutcome planned = PlanAndAsk(Writer::kRestore, *source, unitDlg, options, true);
+    if (planned.stop) return *planned.stop;
+    // Every setting the plan writes, changed or not: a restore makes the
+    // unit hold the file.
+    const SettingValues* fileValues = &planned.plan.toWrite;
     // What the unit held goes into a file first, so that a wrong restore
     // is undone with one command.
     std::string undo;
@@ -304,7 +264,8 @@ int RestoreCommand(const std::string& port, const std::string& argument, bool no
 
     MemoryDialog dlg;
     for (const SettingKey& key : SettingKeys()) {
-        ValueToDialog(dlg, key, fileValues->at(std::string(key.key)));
+        if (const auto it = fileValues->find(key.key); it != fileValues->end())
+            ValueToDialog(dlg, key, it->second);
     }
     std::vector<std::string> written;
     if (!SendWrites(dlg, *fileValues, true, written)) {
@@ -338,7 +299,8 @@ int RestoreCommand(const std::string& port, const std::string& argument, bool no
     return kOk;
 }
 
-int WriteCommand(const std::string& port, const std::vector<std::string>& words, bool store) {
+int WriteCommand(const std::string& port, const std::vector<std::string>& words, bool store,
+                 const PlanOptions& options) {
     SettingValues wanted;
     std::vector<std::string> problems;
     for (const std::string& a : JoinedAssignments(words)) {
@@ -358,6 +320,14 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
     }
 
     if (const int status = Opened(port)) return status;
+    MemoryDialog unitDlg;
+    if (!ReadUnit(unitDlg)) return kNoAnswer;
+    WriteSource source;
+    source.file.values = wanted;
+    if (const PlanOutcome planned = PlanAndAsk(Writer::kWrite, source, unitDlg, options, store);
+        planned.stop) {
+        return *planned.stop;
+    }
     MemoryDialog dlg;
     for (const auto& [k, v] : wanted) ValueToDialog(dlg, *FindSettingKey(k), v);
     std::vector<std::string> written;

@@ -34,4 +34,6 @@ std::string HostName() {
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
 }  // namespace platform

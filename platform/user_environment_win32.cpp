@@ -42,4 +42,6 @@ std::string HostName() {
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
+bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
 }  // namespace platform

@@ -122,6 +122,15 @@ ZN84_DUZE_EXE=$(windows_path "$root/build-mingw/win32/zn84-duze.exe") \
     ZN84_SIM_LOG=$(windows_path "$wine_work/sim-5.out") \
     ZN84_HISTORY=$(windows_path "$wine_work/history") \
     "$wine" $tests/dialog_driver_tests.exe --gtest_color=no
+# A profile from a Windows editor (CRLF) applied to COM5: the plan first,
+# --dry-run sending no write, then the write; the throttle position it
+# names stays the unit's, as the profile names no unit.
+printf 'idling_speed_rpm = 2900\r\nthrottle_open_us = 1950\r\n' >"$wine_work/profile.toml"
+profile=$(windows_path "$wine_work/profile.toml")
+ctl_expect 1 '^1 to change, 0 unchanged, 1 held back' apply "$profile" --port COM5 --dry-run
+ctl_expect 0 'applied 1 setting to ZN84E V107 00412783, stored and verified; 1 held back' \
+    apply "$profile" --port COM5 --no-backup
+ctl_expect 0 '^0 to change, 1 unchanged, 1 held back' apply "$profile" --port COM5 --dry-run
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" $tests/win32_link_bench.exe 200 5

@@ -69,6 +69,15 @@ const std::array<TotalRecord, 4> kTotals{{
     {"TPC", idc::kPowerConsumption, false},
 }};
 
+const std::array<SettingGroupName, 6> kSettingGroups{{
+    {SettingGroup::kThrottleGroup, "throttle"},
+    {SettingGroup::kSpeedGroup, "speeds"},
+    {SettingGroup::kStartingGroup, "starting"},
+    {SettingGroup::kTableGroup, "tables"},
+    {SettingGroup::kChannelGroup, "channels"},
+    {SettingGroup::kInterfaceGroup, "interface"},
+}};
+
 std::string InterfaceCodesText(bool plain) {
     std::string text;
     const auto& order = kInterfaceWriteOrder;  // code order: 0, 1, 2, 5

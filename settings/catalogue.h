@@ -125,6 +125,23 @@ inline constexpr int kNumberEditId = 1042;
 inline constexpr int kNumberValueEditId = 1043;
 inline constexpr std::uint16_t kNumberedStore = 20;
 
+// The groups `--only` names, so that one word picks related settings. Every
+// setting belongs to exactly one (its row in the settings file's key table
+// says which).
+enum class SettingGroup {
+    kThrottleGroup,
+    kSpeedGroup,
+    kStartingGroup,
+    kTableGroup,
+    kChannelGroup,
+    kInterfaceGroup,
+};
+struct SettingGroupName {
+    SettingGroup group;
+    std::string_view name;
+};
+extern const std::array<SettingGroupName, 6> kSettingGroups;
+
 inline constexpr std::string_view kSaveQuestion = "Save settings ?";
 inline constexpr std::string_view kInitializeQuestion = "Initialize settings ?";
 

@@ -15,32 +15,36 @@ namespace {
 // Save's order, so that a file reads like the sequence a restore sends.
 const std::array<SettingKey, 16> kKeys{{
     {"throttle_closed_us", "Throttle fully closed position [us]", KeyKind::kValue,
-     &settings::kThrottleClosed},
-    {"throttle_idle_us", "Throttle idle position [us]", KeyKind::kValue, &settings::kThrottleIdle},
+     SettingGroup::kThrottleGroup, &settings::kThrottleClosed},
+    {"throttle_idle_us", "Throttle idle position [us]", KeyKind::kValue,
+     SettingGroup::kThrottleGroup, &settings::kThrottleIdle},
     {"throttle_open_us", "Throttle fully open position [us]", KeyKind::kValue,
-     &settings::kThrottleOpen},
+     SettingGroup::kThrottleGroup, &settings::kThrottleOpen},
     {"throttle_start_pct", "Throttle start position [%]", KeyKind::kValue,
-     &settings::kThrottleStart},
-    {"idling_speed_rpm", "Idling Speed [rpm]", KeyKind::kValue, &settings::kIdlingSpeed},
-    {"max_speed_rpm", "Max Speed [rpm], 8000 at most", KeyKind::kValue, &settings::kMaxSpeed},
+     SettingGroup::kStartingGroup, &settings::kThrottleStart},
+    {"idling_speed_rpm", "Idling Speed [rpm]", KeyKind::kValue, SettingGroup::kSpeedGroup,
+     &settings::kIdlingSpeed},
+    {"max_speed_rpm", "Max Speed [rpm], 8000 at most", KeyKind::kValue, SettingGroup::kSpeedGroup,
+     &settings::kMaxSpeed},
     {"end_of_starting_mode_rev", "End of Starting Mode [Revolutions]", KeyKind::kValue,
-     &settings::kEndOfStartingMode},
+     SettingGroup::kStartingGroup, &settings::kEndOfStartingMode},
     {"fuel_increase_rate_pct", "Fuel increase rate at startup [%]", KeyKind::kValue,
-     &settings::kFuelIncreaseRate},
-    {"trim_center_us", "Trim center position [us]", KeyKind::kValue, &settings::kTrimCenter},
-    {"head_temp_compensation", "Head temperature compensation, 16 values", KeyKind::kTable, nullptr,
-     &settings::kHeadTempCompensation},
-    {"altitude_correction", "Altitude Correction, 13 values", KeyKind::kTable, nullptr,
-     &settings::kAltitudeCorrection},
-    {"throttle_channel", "Throttle channel, 1 to 24", KeyKind::kChannel, nullptr, nullptr,
-     &kChannels[0]},
-    {"starter_channel", "Starter channel, 1 to 24", KeyKind::kChannel, nullptr, nullptr,
-     &kChannels[1]},
-    {"fuel_trim_channel", "Fuel trim channel, 1 to 24", KeyKind::kChannel, nullptr, nullptr,
-     &kChannels[2]},
-    {"ignition_switch_channel", "Ignition switch channel, 1 to 24", KeyKind::kChannel, nullptr,
-     nullptr, &kChannels[3]},
-    {"comm_interface", kInterfaceLabel, KeyKind::kInterface},
+     SettingGroup::kStartingGroup, &settings::kFuelIncreaseRate},
+    {"trim_center_us", "Trim center position [us]", KeyKind::kValue, SettingGroup::kThrottleGroup,
+     &settings::kTrimCenter},
+    {"head_temp_compensation", "Head temperature compensation, 16 values", KeyKind::kTable,
+     SettingGroup::kTableGroup, nullptr, &settings::kHeadTempCompensation},
+    {"altitude_correction", "Altitude Correction, 13 values", KeyKind::kTable,
+     SettingGroup::kTableGroup, nullptr, &settings::kAltitudeCorrection},
+    {"throttle_channel", "Throttle channel, 1 to 24", KeyKind::kChannel,
+     SettingGroup::kChannelGroup, nullptr, nullptr, &kChannels[0]},
+    {"starter_channel", "Starter channel, 1 to 24", KeyKind::kChannel, SettingGroup::kChannelGroup,
+     nullptr, nullptr, &kChannels[1]},
+    {"fuel_trim_channel", "Fuel trim channel, 1 to 24", KeyKind::kChannel,
+     SettingGroup::kChannelGroup, nullptr, nullptr, &kChannels[2]},
+    {"ignition_switch_channel", "Ignition switch channel, 1 to 24", KeyKind::kChannel,
+     SettingGroup::kChannelGroup, nullptr, nullptr, &kChannels[3]},
+    {"comm_interface", kInterfaceLabel, KeyKind::kInterface, SettingGroup::kInterfaceGroup},
 }};
 
 // A value as a settings file gives it: TOML's decimal integer without a
@@ -106,20 +110,30 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// The known key nearest to an unknown one, when it is near enough to be
-// what was meant.
-std::string_view NearestKey(std::string_view name) {
+}  // namespace
+
+std::string_view NearestName(std::string_view name, std::span<const std::string_view> known) {
     std::string_view best;
     std::size_t bestDistance = 0;
-    for (const SettingKey& k : kKeys) {
-        const std::size_t d = EditDistance(name, k.key);
+    for (const std::string_view k : known) {
+        const std::size_t d = EditDistance(name, k);
         if (best.empty() || d < bestDistance) {
-            best = k.key;
+            best = k;
             bestDistance = d;
         }
     }
-    // A third of the key may be wrong; further off is a different word.
+    // A third of the name may be wrong; further off is a different word.
     return bestDistance * 3 <= best.size() ? best : std::string_view{};
+}
+
+namespace {
+
+// The known key nearest to an unknown one, when it is near enough to be
+// what was meant.
+std::string_view NearestKey(std::string_view name) {
+    std::vector<std::string_view> keys;
+    for (const SettingKey& k : kKeys) keys.push_back(k.key);
+    return NearestName(name, keys);
 }
 
 // `refused`: keys whose value had a problem, so that a file check does not

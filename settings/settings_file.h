@@ -23,6 +23,7 @@ struct SettingKey {
     std::string_view key;      // snake_case, never renamed: files depend on it
     std::string_view comment;  // what the dialog calls it, with its unit
     KeyKind kind;
+    SettingGroup group;  // the one group --only names it by
     const ValueSetting* value = nullptr;
     const TableSetting* table = nullptr;
     const ChannelSetting* channel = nullptr;
@@ -94,6 +95,10 @@ struct ParsedSettings {
     std::vector<std::string> problems;
 };
 ParsedSettings ParseSettingsText(std::string_view text, bool requireAll);
+
+// The name in `known` nearest to `name` when it is near enough to be what
+// was meant (a third of it wrong at most), for "did you mean"; else empty.
+std::string_view NearestName(std::string_view name, std::span<const std::string_view> known);
 
 // One "key=value" assignment as the command line gives it, checked like a
 // file line (`where` names it in problems).

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "settings/plain_text.h"
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 #include "settings/unit_identity.h"
@@ -27,6 +28,23 @@ UnitBackup MakeUnitBackup(const DialogAccess& dlg, std::string_view maker, std::
     backup.unrestorable = UnitValueProblems(values);
     if (backup.unrestorable.empty()) backup.unrestorable = CheckSettingsText(backup.text).problems;
     return backup;
+}
+
+std::string BackupSerial(std::string_view text) {
+    constexpr std::string_view kSerialLine = "# serial: ";
+    text = WithoutUtf8Bom(text);
+    // Only the header counts: the comment lines before the first setting.
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        std::string_view line = Trim(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (line.empty()) continue;
+        if (!line.starts_with('#')) break;
+        if (!line.starts_with(kSerialLine)) continue;
+        const std::string_view serial = Trim(line.substr(kSerialLine.size()));
+        return serial == "unknown" ? std::string() : std::string(serial);
+    }
+    return {};
 }
 
 std::string BackupFileStem(std::string_view serial, const platform::LocalTime& t) {

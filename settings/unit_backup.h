@@ -26,6 +26,11 @@ struct UnitBackup {
 UnitBackup MakeUnitBackup(const DialogAccess& dlg, std::string_view maker, std::string_view port,
                           const platform::LocalTime& time);
 
+// The serial number a settings file's header names, as MakeUnitBackup
+// writes it ("# serial: 00412783", escaped as there); empty when the file
+// names none (a profile, a file written by hand) or "unknown".
+std::string BackupSerial(std::string_view text);
+
 // A file name's first part from the serial number and the time:
 // "00412783-20261213-041502-123". Anything in the serial but ASCII letters
 // and digits becomes "_"; no serial gives "unknown".

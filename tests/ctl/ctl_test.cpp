@@ -89,7 +89,7 @@ TEST_F(CtlOnModel, RestoreAsksFirstAndWritesNothingWithoutYes) {
     peer_.Clear();
     const CtlResult declined = Ctl({"restore", file}, "n\n");
     EXPECT_EQ(declined.status, 0);
-    EXPECT_NE(declined.err.find("idling_speed_rpm: file 2800, unit 3000"), std::string::npos)
+    EXPECT_NE(declined.err.find("  idling_speed_rpm  3000  2800\n"), std::string::npos)
         << declined.err;
     EXPECT_EQ(peer_.Commands(), test::ReadCommands()) << "READ only, no write";
     EXPECT_EQ(controller_.Working().idlingSpeedRpm, 3000);
@@ -143,15 +143,17 @@ TEST_F(CtlOnModel, WriteChecksLikeRestoreThenVerifiesAndStoresOnlyWhenAsked) {
         << refused.err;
     EXPECT_EQ(peer_.Wire(), "");
 
+    // A READ first, for the plan of what changes.
     const CtlResult written = Ctl({"write", "idling_speed_rpm=3000", "throttle_channel=7"});
     EXPECT_EQ(written.status, 0) << written.err;
-    std::vector<std::string> expected = {"is 3000", "thrcw 7"};
+    std::vector<std::string> expected = test::ReadCommands();
+    expected.insert(expected.end(), {"is 3000", "thrcw 7"});
     expected.insert(expected.end(), test::ReadCommands().begin(), test::ReadCommands().end());
     EXPECT_EQ(peer_.Commands(), expected);
 
     peer_.Clear();
     EXPECT_EQ(Ctl({"write", "idling_speed_rpm=3100", "--store"}).status, 0);
-    EXPECT_EQ(peer_.Commands().at(1), "ppw9417");
+    EXPECT_EQ(peer_.Commands().at(test::ReadCommands().size() + 1), "ppw9417");
 
     // Values follow the file's syntax (TOML) and are checked before
     // anything goes out: no leading zero, no sign.

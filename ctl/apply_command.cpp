@@ -1,0 +1,208 @@
+#include "ctl/apply_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "ctl/history_record.h"
+#include "ctl/session.h"
+#include "platform/user_environment.h"
+#include "settings/catalogue.h"
+#include "settings/checked_writes.h"
+#include "settings/settings_check.h"
+#include "settings/unit_identity.h"
+
+namespace zn84::cli {
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (const std::string& k : keys) text += (text.empty() ? "" : ", ") + k;
+    return text.empty() ? "none" : text;
+}
+
+// A person can answer: standard input and standard error are a terminal.
+bool AtTerminal() {
+    return platform::StandardInputIsTerminal() && platform::StandardErrorIsTerminal();
+}
+
+}  // namespace
+
+std::optional<WriteSource> LoadWriteSource(const std::string& path, bool whole,
+                                           const PlanOptions& options, int& status) {
+    status = kBadInput;
+    const auto text = ReadFile(path);
+    if (!text) {
+        status = kFileError;
+        Fail(kFileError, path + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    WriteSource source;
+    source.file = CheckSettingsSource(*text, whole);
+    std::vector<std::string> problems = source.file.problems;
+    for (std::string& p : problems) p = path + ": " + p;
+    if (!options.only.empty()) {
+        source.only = SelectKeys(options.only);
+        problems.insert(problems.end(), source.only->problems.begin(), source.only->problems.end());
+    }
+    if (problems.empty()) return source;
+    for (const std::string& p : problems) std::fprintf(stderr, "zn84ctl: %s\n", p.c_str());
+    std::fprintf(stderr, "zn84ctl: %s: nothing was sent\n", path.c_str());
+    return std::nullopt;
+}
+
+PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDialog& unit,
+                       const PlanOptions& options, bool store) {
+    PlanOutcome out;
+    const UnitIdentity id = IdentityFromDialog(unit);
+    const SettingValues held = ValuesFromDialog(unit);
+    PlanRequest request;
+    request.file = &source.file.values;
+    request.unit = &held;
+    request.fileSerial = source.file.serial;
+    request.unitSerial = id.parts.size() == 3 ? EscapedText(id.serial) : std::string();
+    request.profile = writer == Writer::kApply;
+    request.withCalibration = options.withCalibration;
+    if (source.only) request.only = &source.only->keys;
+    out.plan = MakeChangePlan(request);
+    const ChangePlan& plan = out.plan;
+
+    const std::string text = FormatChangePlan(plan, writer == Writer::kWrite ? "given" : "file");
+    if (writer == Writer::kRestore && plan.origin == FileOrigin::kOtherUnit && !options.otherUnit) {
+        ClearProgress();
+        std::fputs(text.c_str(), stderr);
+        std::fprintf(stderr,
+                     "zn84ctl: the file holds the settings of unit %s, not of this one (%s); give "
+                     "--other-unit to restore it here, or use apply; nothing was written\n",
+                     request.fileSerial.c_str(),
+                     request.unitSerial.empty() ? "no serial number" : request.unitSerial.c_str());
+        out.stop = kBadInput;
+        return out;
+    }
+    if (options.dryRun) {
+        std::fputs(text.c_str(), stdout);
+        out.stop = plan.changed > 0 ? kDifferent : kOk;
+        return out;
+    }
+    ClearProgress();
+    std::fputs(text.c_str(), stderr);
+    if (plan.toWrite.empty()) {
+        std::fprintf(stderr, "zn84ctl: nothing to write\n");
+        out.stop = kOk;
+        return out;
+    }
+    // A restore asks as it always has; apply and write only a person.
+    if (writer == Writer::kRestore || AtTerminal()) {
+        const bool agreed = Confirm(store ? "Write these settings to the unit and store them?"
+                                          : "Write these settings to the unit?");
+        if (!agreed) {
+            std::fprintf(stderr, "zn84ctl: nothing was written\n");
+            out.stop = kOk;
+        }
+    }
+    return out;
+}
+
+bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
+                std::vector<std::string>& written) {
+    WriteObserver observer;
+    observer.before = [](const SettingKey* key, std::size_t index, std::size_t total) {
+        Progress(key ? "writing " + std::to_string(index + 1) + " of " + std::to_string(total) +
+                           ": " + std::string(key->key)
+                     : "storing (" + std::string(kStoreSettings) + ")");
+    };
+    std::string failure;
+    observer.after = [&failure](std::string_view payload, const AcknowledgedReply& reply) {
+        failure = JudgedReply(payload, reply);
+    };
+    const CheckedWrites result = WriteSettingsChecked(dlg, wanted, store, observer);
+    written = result.written;
+    if (result.complete) return true;
+    if (result.stoppedAt) {
+        Fail(kNoAnswer, std::string(result.stoppedAt->key) + ": " + failure);
+        std::fprintf(stderr, "zn84ctl: written before it (live, not stored): %s\n",
+                     KeyList(written).c_str());
+    } else {
+        Fail(kNoAnswer, "storing: " + failure);
+        std::fprintf(stderr, "zn84ctl: written but not stored: %s\n", KeyList(written).c_str());
+    }
+    return false;
+}
+
+int ApplyCommand(const std::string& port, const std::string& argument, bool noBackup,
+                 const PlanOptions& options) {
+    int loadStatus = kOk;
+    const std::string path = SnapshotPathFor(argument, loadStatus);
+    if (path.empty()) return loadStatus;
+    const auto source = LoadWriteSource(path, false, options, loadStatus);
+    if (!source) return loadStatus;
+    if (!OpenPort(port)) return kNoPort;
+
+    MemoryDialog unitDlg;
+    if (!ReadUnit(unitDlg)) return kNoAnswer;
+    const PlanOutcome planned = PlanAndAsk(Writer::kApply, *source, unitDlg, options, true);
+    if (planned.stop) return *planned.stop;
+    const SettingValues& wanted = planned.plan.toWrite;
+    // What the unit held goes into a file first, so that a wrong profile
+    // is undone with one command.
+    std::string undo;
+    if (!noBackup) {
+        int status = kOk;
+        const std::string saved =
+            SaveAutomaticBackup(unitDlg, history::Event::kWrite, "this apply", status);
+        if (saved.empty()) return status;
+        undo = "to put the earlier settings back: zn84ctl restore " + UndoReference(saved) +
+               " --port " + port;
+    }
+    auto sayUndo = [&] {
+        if (!undo.empty()) std::fprintf(stderr, "zn84ctl: %s\n", undo.c_str());
+    };
+
+    MemoryDialog dlg;
+    for (const SettingKey& key : SettingKeys()) {
+        if (const auto it = wanted.find(key.key); it != wanted.end())
+            ValueToDialog(dlg, key, it->second);
+    }
+    std::vector<std::string> written;
+    if (!SendWrites(dlg, wanted, true, written)) {
+        sayUndo();
+        return kNoAnswer;
+    }
+    MemoryDialog after;
+    if (!ReadUnit(after)) {
+        std::fprintf(stderr,
+                     "zn84ctl: %zu settings were written and stored, but could not be read back\n",
+                     written.size());
+        sayUndo();
+        return kNoAnswer;
+    }
+    // A profile is written as a write is: its snapshot says "write".
+    RecordOrWarn(after, history::Event::kWrite, "after");
+    const SettingValues unit = ValuesFromDialog(after);
+    const auto kept = DifferingKeys(wanted, unit);
+    for (const SettingKey* key : kept) {
+        const std::string name(key->key);
+        std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, the file says %s\n", name.c_str(),
+                     SettingValueText(unit.at(name)).c_str(),
+                     SettingValueText(wanted.at(name)).c_str());
+    }
+    if (!kept.empty()) {
+        sayUndo();
+        return kNotKept;
+    }
+    std::printf("applied %zu setting%s to %s, stored and verified", written.size(),
+                written.size() == 1 ? "" : "s", UnitName(after).c_str());
+    if (planned.plan.heldBack > 0) std::printf("; %zu held back", planned.plan.heldBack);
+    std::printf("\n");
+    return kOk;
+}
+
+}  // namespace zn84::cli
