@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     zn84::cli::HistoryOptions history;
     auto withHistory = [&](CLI::App* cmd) {
         cmd->add_option("--history", history.folder,
-                        "the units' history in DIR instead of $ZN84_HISTORY or the default "
-                        "(~/.local/state/zn84/units; %LOCALAPPDATA%\\zn84\\units on Windows)")
+                        std::string("the units' history in DIR instead of $ZN84_HISTORY or the "
+                                    "default (") +
+                            zn84::cli::kSystemWords.historyFolder + ")")
             ->type_name("DIR");
         cmd->add_flag("--no-history", history.off,
                       "keep no snapshot in the units' history (read, backup, restore, write, "

@@ -10,6 +10,7 @@ struct SystemWords {
     const char* portNames;        // the line on port names below every --help
     const char* portExample;      // a port to name in an example
     const char* automaticBackup;  // where restore and init keep the settings first
+    const char* historyFolder;    // the units' history when neither --history nor $ZN84_HISTORY
     bool csvByteOrderMark;        // monitor --csv FILE begins with a UTF-8 byte order mark
 };
 
@@ -19,6 +20,7 @@ inline constexpr SystemWords kSystemWords{
     "(COM & LPT)\"; text from a \"(\" on is ignored, as in the dialog.",
     "COM5",
     "%LOCALAPPDATA%\\zn84ctl\\SERIAL-TIME.toml",
+    "%LOCALAPPDATA%\\zn84\\units",
     // Without the mark, spreadsheet programs on Windows read a CSV file in
     // the ANSI code page: "°C" comes out as "Â°C".
     true,
@@ -29,6 +31,7 @@ inline constexpr SystemWords kSystemWords{
     "for /dev/ttyS0..19; text from a \"(\" on is ignored, as in the dialog.",
     "a simulator's /dev/pts/N",
     "~/.local/state/zn84ctl/SERIAL-TIME.toml",
+    "$XDG_STATE_HOME/zn84/units, ~/.local/state/zn84/units when unset",
     // Tools and scripts here would read the mark as part of the first cell.
     false,
 };
