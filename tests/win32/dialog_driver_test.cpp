@@ -59,14 +59,29 @@ std::vector<std::string> SimCommands() {
 }
 
 // The snapshot files under $ZN84_HISTORY, in every unit's folder.
-std::size_t SnapshotFiles() {
+std::vector<std::filesystem::path> SnapshotPaths() {
     std::error_code ec;
-    std::size_t files = 0;
+    std::vector<std::filesystem::path> files;
     for (auto it = std::filesystem::recursive_directory_iterator(Env("ZN84_HISTORY"), ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        files += it->path().extension() == ".toml";
+        if (it->path().extension() == ".toml") files.push_back(it->path());
     }
     return files;
+}
+
+std::size_t SnapshotFiles() { return SnapshotPaths().size(); }
+
+// The one snapshot in `after` that `before` did not have, read whole; empty
+// unless there is exactly one.
+std::string NewSnapshotText(const std::vector<std::filesystem::path>& before,
+                            const std::vector<std::filesystem::path>& after) {
+    std::vector<std::filesystem::path> added;
+    for (const auto& path : after) {
+        if (std::find(before.begin(), before.end(), path) == before.end()) added.push_back(path);
+    }
+    if (added.size() != 1) return {};
+    std::ifstream file(added[0], std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 const std::vector<std::string> kReadCommands = {
@@ -107,9 +122,9 @@ class RunningDialog {
   public:
     // Starts the program and waits for its dialog. The time it took is the
     // start-up figure.
-    bool Start(const std::string& exe = Env("ZN84_DUZE_EXE")) {
+    bool Start(const std::string& exe = Env("ZN84_DUZE_EXE"), const std::string& arguments = "") {
         const auto t0 = Clock::now();
-        if (!Launch(exe, "")) return false;
+        if (!Launch(exe, arguments)) return false;
         for (auto end = t0 + 30s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
             dialog_ = FindOwnWindow(L"ZN84-DUZE 1.0");
             if (dialog_ && IsWindowVisible(dialog_)) break;
@@ -500,6 +515,7 @@ TEST_F(DialogDriver, SaveAsksFirstThenSendsSixteenWritesStoreAndRead) {
 
     // Cancel is the question's default and sends nothing.
     std::size_t before = SimCommands().size();
+    const std::vector<std::filesystem::path> snapshots = SnapshotPaths();
     d().Click(idc::kSaveSettings);
     std::optional<Box> box = d().FindMessageBox();
     ASSERT_TRUE(box);
@@ -508,6 +524,7 @@ TEST_F(DialogDriver, SaveAsksFirstThenSendsSixteenWritesStoreAndRead) {
     EXPECT_EQ(d().Focus(), GetDlgItem(box->hwnd, IDCANCEL)) << "Cancel is not the default";
     d().Press(*box, IDCANCEL);
     EXPECT_TRUE(Since(before).empty());
+    EXPECT_EQ(SnapshotPaths(), snapshots) << "a cancelled Save left a snapshot";
 
     d().Click(idc::kSaveSettings);
     box = d().FindMessageBox();
@@ -525,6 +542,14 @@ TEST_F(DialogDriver, SaveAsksFirstThenSendsSixteenWritesStoreAndRead) {
     EXPECT_EQ(d().Text(1020), "103");
     EXPECT_EQ(d().Text(idc::kFuelTrimChannel), "24");
     EXPECT_TRUE(d().Checked(idc::kSbus));
+    // The read-back went into the unit's history as one snapshot, marked as
+    // a Save rather than a plain READ.
+    if (!Env("ZN84_HISTORY").empty()) {
+        const std::vector<std::filesystem::path> after = SnapshotPaths();
+        EXPECT_EQ(after.size(), snapshots.size() + 1) << Env("ZN84_HISTORY");
+        const std::string text = NewSnapshotText(snapshots, after);
+        EXPECT_NE(text.find("\n# event: save\n"), std::string::npos) << text;
+    }
 }
 
 TEST_F(DialogDriver, RefusedValuesGiveOneMessageAndAreNotSent) {
@@ -763,6 +788,31 @@ TEST(DialogDriverEscape, EscapeDoesWhatExitDoes) {
         EXPECT_EQ(dialog.Text(idc::kPort), g_lastOpened);
     }
     dialog.Key(VK_ESCAPE);
+    DWORD code = 1;
+    ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+// --no-history: the dialog still reads the unit but keeps no snapshot of it.
+TEST(DialogDriverNoHistory, ReadLeavesNoSnapshot) {
+    if (Env("ZN84_HISTORY").empty()) GTEST_SKIP() << "ZN84_HISTORY names no folder";
+    RunningDialog dialog;
+    ASSERT_TRUE(dialog.Start(Env("ZN84_DUZE_EXE"), "--no-history"));
+    dialog.SetText(idc::kPort, Env("ZN84_PORT_GOOD"));
+    dialog.Click(idc::kOpen);
+    if (auto box = dialog.FindMessageBox(100ms)) FAIL() << "Open showed: " << box->text;
+    ASSERT_TRUE(dialog.Enabled(idc::kClose));
+    const std::size_t before = SimCommands().size();
+    const std::vector<std::filesystem::path> snapshots = SnapshotPaths();
+    dialog.Click(idc::kRead);
+    EXPECT_FALSE(dialog.FindMessageBox(100ms));
+    const std::vector<std::string> all = SimCommands();
+    EXPECT_EQ(
+        std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+        kReadCommands)
+        << "the READ did not go through";
+    EXPECT_EQ(SnapshotPaths(), snapshots);
+    dialog.Click(idc::kExit);
     DWORD code = 1;
     ASSERT_TRUE(dialog.WaitExit(10000ms, &code));
     EXPECT_EQ(code, 0u);
