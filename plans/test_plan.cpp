@@ -11,7 +11,19 @@
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// toml++ 3.3 asserts on input it goes on to refuse with an error (a table
+// header "[}"), and under NDEBUG it turns its asserts into assumptions the
+// optimiser may build on: undefined behaviour on a bad file. Its asserts are
+// switched off instead, so its own error path runs in every build.
+#ifdef NDEBUG
+#define ZN84_PLANS_NDEBUG
+#undef NDEBUG
+#endif
+#define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
+#ifdef ZN84_PLANS_NDEBUG
+#define NDEBUG
+#endif
 
 namespace zn84::plans {
 namespace {

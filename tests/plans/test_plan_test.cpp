@@ -131,9 +131,13 @@ TEST(TestPlan, NotTomlNamesTheLineOfTheFault) {
     const PlanParse parsed = ParseTestPlan("[[step]]\nwait = 1\nwait = 2\n", "t.toml");
     ASSERT_EQ(parsed.errors.size(), 1u);
     EXPECT_EQ(parsed.errors[0].rfind("t.toml:3: ", 0), 0u) << parsed.errors[0];
-    const PlanParse binary = ParseTestPlan(std::string("\x00\xff\x01", 3), "t.toml");
-    ASSERT_EQ(binary.errors.size(), 1u);
-    EXPECT_EQ(binary.errors[0].rfind("t.toml:1: ", 0), 0u) << binary.errors[0];
+    // Bytes that are no text, and a table header the TOML reader once
+    // asserted on.
+    for (const std::string& text : {std::string("\x00\xff\x01", 3), std::string("[}")}) {
+        const PlanParse bad = ParseTestPlan(text, "t.toml");
+        ASSERT_EQ(bad.errors.size(), 1u);
+        EXPECT_EQ(bad.errors[0].rfind("t.toml:1: ", 0), 0u) << bad.errors[0];
+    }
 }
 
 TEST(TestPlan, ReportsEveryFaultInLineOrder) {
