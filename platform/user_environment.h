@@ -13,6 +13,8 @@ std::string UserStateFolder(const std::string& name);
 
 // True when standard error is a terminal (progress is shown only there).
 bool StandardErrorIsTerminal();
+// True when standard output is a terminal (colour is written only there).
+bool StandardOutputIsTerminal();
 
 // The user's login name and the machine's name; empty when the system does
 // not say.

@@ -15,6 +15,7 @@ std::string UserStateFolder(const std::string& name) {
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool StandardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
 namespace {
 

@@ -131,9 +131,11 @@ TEST(TestPlan, NotTomlNamesTheLineOfTheFault) {
     const PlanParse parsed = ParseTestPlan("[[step]]\nwait = 1\nwait = 2\n", "t.toml");
     ASSERT_EQ(parsed.errors.size(), 1u);
     EXPECT_EQ(parsed.errors[0].rfind("t.toml:3: ", 0), 0u) << parsed.errors[0];
-    // Bytes that are no text, and a table header the TOML reader once
-    // asserted on.
-    for (const std::string& text : {std::string("\x00\xff\x01", 3), std::string("[}")}) {
+    // Bytes that are no text; a table header the TOML reader asserts on; an
+    // accented letter where white space may stand, which its white-space
+    // table takes for unreachable.
+    for (const std::string& text :
+         {std::string("\x00\xff\x01", 3), std::string("[}"), std::string("[ \xc3\xa9]")}) {
         const PlanParse bad = ParseTestPlan(text, "t.toml");
         ASSERT_EQ(bad.errors.size(), 1u);
         EXPECT_EQ(bad.errors[0].rfind("t.toml:1: ", 0), 0u) << bad.errors[0];
