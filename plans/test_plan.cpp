@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>  // toml++'s Unicode tables, read on their own below, need it
+#include <cstdio>
 
 #include "platform/folders.h"
 #include "settings/catalogue.h"
@@ -42,6 +43,24 @@ namespace {
 
 constexpr std::size_t kMaxPlanBytes = 1u << 20;
 
+// An error is one line whatever the file held: a control character in a
+// quoted key, or the one the TOML reader quotes from a bad line, is written
+// as \xNN.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 struct KindInfo {
     StepKind kind;
     std::string_view name;
@@ -68,7 +87,7 @@ class Checker {
     explicit Checker(const std::string& name) : name_(name) {}
 
     void Error(int line, const std::string& what) {
-        errors_.push_back({line, name_ + ":" + std::to_string(line) + ": " + what});
+        errors_.push_back({line, OneLine(name_ + ":" + std::to_string(line) + ": " + what)});
     }
     void Error(const toml::node& node, const std::string& what) { Error(Line(node), what); }
 
@@ -377,8 +396,8 @@ PlanParse ParseTestPlan(std::string_view text, const std::string& name) {
     toml::parse_result parsed = toml::parse(text, name);
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
-        out.errors.push_back(name + ":" + std::to_string(e.source().begin.line) + ": " +
-                             std::string(e.description()));
+        out.errors.push_back(OneLine(name + ":" + std::to_string(e.source().begin.line) + ": " +
+                                     std::string(e.description())));
         return out;
     }
     const toml::table& root = parsed.table();

@@ -134,11 +134,12 @@ TEST(TestPlan, NotTomlNamesTheLineOfTheFault) {
     // Bytes that are no text; a table header the TOML reader asserts on; an
     // accented letter where white space may stand, which its white-space
     // table takes for unreachable.
-    for (const std::string& text :
-         {std::string("\x00\xff\x01", 3), std::string("[}"), std::string("[ \xc3\xa9]")}) {
+    for (const std::string& text : {std::string("\x00\xff\x01", 3), std::string("[}"),
+                                    std::string("[ \xc3\xa9]"), std::string("t=i\n")}) {
         const PlanParse bad = ParseTestPlan(text, "t.toml");
         ASSERT_EQ(bad.errors.size(), 1u);
         EXPECT_EQ(bad.errors[0].rfind("t.toml:1: ", 0), 0u) << bad.errors[0];
+        EXPECT_EQ(bad.errors[0].find('\n'), std::string::npos) << bad.errors[0];
     }
 }
 
