@@ -229,7 +229,7 @@ int WriteRow(Output& out, const std::string& row) {
 
 int Monitor(const std::string& port, const MonitorOptions& options,
             const std::vector<std::size_t>& fields, Output& out, plans::LimitWatch* watch) {
-    const bool colour = watch && options.csv.empty() && platform::StandardOutputIsTerminal();
+    const bool colour = watch && options.csv.empty() && platform::StandardOutputTakesColour();
     const bool csv = !options.csv.empty();
     if (!OpenPort(port)) return kNoPort;
 

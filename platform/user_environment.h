@@ -13,8 +13,10 @@ std::string UserStateFolder(const std::string& name);
 
 // True when standard error is a terminal (progress is shown only there).
 bool StandardErrorIsTerminal();
-// True when standard output is a terminal (colour is written only there).
-bool StandardOutputIsTerminal();
+// True when standard output is a terminal that shows ANSI colour codes;
+// on Windows the console is switched to reading them, and false when it
+// cannot be (colour is written only there).
+bool StandardOutputTakesColour();
 
 // The user's login name and the machine's name; empty when the system does
 // not say.
