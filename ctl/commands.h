@@ -57,6 +57,7 @@ struct MonitorOptions {
     bool append = false;      // add rows to an existing file
     bool bom = false;         // start the CSV with a UTF-8 byte order mark
     bool noBom = false;       // never start it with one
+    std::string limits;       // a bench test plan whose monitor steps' limits to mark
 };
 int MonitorCommand(const std::string& port, const MonitorOptions& options);
 

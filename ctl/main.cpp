@@ -286,6 +286,13 @@ int main(int argc, char** argv) {
     monitor->add_flag("--no-bom", monitorOptions.noBom, "no byte order mark, on Windows either")
         ->needs(csv)
         ->excludes(bom);
+    monitor->add_option(
+        "--limits", monitorOptions.limits,
+        "a bench test plan (TOML): hold the values to the limits of all its monitor steps "
+        "(a value limited by two steps in two ways is refused); a value out of bounds is "
+        "marked (red on a terminal, then yellow once back inside; '!' elsewhere; in CSV the "
+        "keys out of bounds go in a last column 'limits'), and at the end each limited value's "
+        "lowest, highest and mean are printed (to standard error with --csv)");
 
     std::vector<std::string> logs;
     zn84::cli::ChartOptions chartOptions;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "monitor/monitor_csv_writer.h"
 #include "monitor/monitor_poll.h"
 #include "monitor/monitor_record.h"
+#include "plans/test_plan.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/interrupt.h"
 #include "platform/local_time.h"
+#include "platform/user_environment.h"
 #include "settings/plain_text.h"
 
 namespace zn84::cli {
@@ -33,16 +36,80 @@ constexpr int kFailuresToStop = 5;
 
 std::atomic<bool> g_stop{false};
 
-std::string TableRow(const std::vector<std::string>& cells,
-                     const std::vector<std::size_t>& fields) {
+// How a table cell is marked against the limits.
+enum class Mark { kNone, kOut, kWasOut };
+
+// `marks`, when given, has one per cell. On a terminal a value out of
+// bounds is red, one back inside after being out yellow; elsewhere the
+// table stays plain text and a value out of bounds ends in "!".
+std::string TableRow(const std::vector<std::string>& cells, const std::vector<std::size_t>& fields,
+                     const std::vector<Mark>& marks = {}, bool colour = false) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::size_t width =
             i == 0 ? 12 : std::max<std::size_t>(kMonitorFields[fields[i - 1]].key.size(), 7);
-        line += (i ? " " : "") +
-                std::string(width > cells[i].size() ? width - cells[i].size() : 0, ' ') + cells[i];
+        const Mark mark = i < marks.size() ? marks[i] : Mark::kNone;
+        const std::string text = cells[i] + (mark == Mark::kOut && !colour ? "!" : "");
+        const std::string padded =
+            std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+        line += i ? " " : "";
+        if (colour && mark != Mark::kNone)
+            line += (mark == Mark::kOut ? "\x1b[1;31m" : "\x1b[33m") + padded + "\x1b[0m";
+        else
+            line += padded;
     }
     return line + "\n";
+}
+
+std::string FormatNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+// The header and row text of the CSV's last column: the keys out of bounds
+// in that row, blank-separated.
+std::string WithLimitsCell(std::string row, const std::string& cell) {
+    const std::size_t end = row.size() >= 2 ? row.size() - 2 : row.size();  // before CR LF
+    row.insert(end, "," + CsvCell(cell));
+    return row;
+}
+
+std::string Joined(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const auto& k : keys) out += (out.empty() ? "" : " ") + k;
+    return out;
+}
+
+// Each limited value's lowest, highest and mean, and whether it held.
+void PrintLimitSummary(const plans::LimitWatch& watch, std::FILE* to) {
+    const auto& limits = watch.Limits();
+    const auto summaries = watch.Summaries();
+    std::fprintf(to, "limits: %s\n", watch.Holding() ? "every value held" : "OUT OF LIMITS");
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        const auto& s = summaries[i];
+        const MonitorField& f = kMonitorFields[s.field];
+        std::string bounds;
+        if (limits[i].limit.min) bounds += "min " + FormatNumber(*limits[i].limit.min);
+        if (limits[i].limit.max)
+            bounds += (bounds.empty() ? "" : ", ") + std::string("max ") +
+                      FormatNumber(*limits[i].limit.max);
+        if (limits[i].limit.mustChange)
+            bounds += (bounds.empty() ? "" : ", ") + std::string("must change");
+        std::string verdict = s.outOfBounds ? "OUT" : "ok";
+        if (s.neverChanged) verdict += s.outOfBounds ? ", never changed" : " but never changed";
+        if (s.neverChanged && !s.outOfBounds) verdict = "NEVER CHANGED";
+        if (s.samples == 0) {
+            std::fprintf(to, "  %-10s no sample (%s)\n", std::string(f.key).c_str(),
+                         bounds.c_str());
+            continue;
+        }
+        std::fprintf(to, "  %-10s lowest %s, highest %s, mean %s %s over %zu samples (%s): %s\n",
+                     std::string(f.key).c_str(), FormatNumber(s.lowest).c_str(),
+                     FormatNumber(s.highest).c_str(), FormatNumber(s.mean).c_str(),
+                     f.form == ValueForm::kHms ? "s" : std::string(f.unit).c_str(), s.samples,
+                     bounds.c_str(), verdict.c_str());
+    }
 }
 
 // Where the rows go. Standard output, or a file: a new one written in
@@ -141,6 +208,15 @@ bool WaitUntil(std::uint32_t start, std::uint32_t dueMs) {
     }
 }
 
+// Field `i`'s mark in this row: out now, out at some earlier row, or none.
+Mark MarkOf(const plans::LimitWatch& watch, std::size_t i, const std::vector<std::string>& out) {
+    if (std::find(out.begin(), out.end(), kMonitorFields[i].key) != out.end()) return Mark::kOut;
+    const auto summaries = watch.Summaries();
+    for (const auto& s : summaries)
+        if (s.field == i && s.outOfBounds) return Mark::kWasOut;
+    return Mark::kNone;
+}
+
 constexpr int kStopQuietly = -1;
 
 // kOk, or the status that ends monitoring (kStopQuietly: the reader left).
@@ -152,7 +228,8 @@ int WriteRow(Output& out, const std::string& row) {
 }
 
 int Monitor(const std::string& port, const MonitorOptions& options,
-            const std::vector<std::size_t>& fields, Output& out) {
+            const std::vector<std::size_t>& fields, Output& out, plans::LimitWatch* watch) {
+    const bool colour = watch && options.csv.empty() && platform::StandardOutputTakesColour();
     const bool csv = !options.csv.empty();
     if (!OpenPort(port)) return kNoPort;
 
@@ -165,9 +242,10 @@ int Monitor(const std::string& port, const MonitorOptions& options,
         // file: rows appended to a file never carry one.
         const bool toFile = options.csv != "-";
         const bool bom = options.bom || (toFile && !options.noBom && kSystemWords.csvByteOrderMark);
-        const std::string header =
+        std::string header =
             csv ? (bom ? std::string(kUtf8Bom) : std::string()) + MonitorCsvHeader(fields)
                 : TableRow(cells, fields);
+        if (csv && watch) header = WithLimitsCell(header, "limits");
         if (const int s = WriteRow(out, header)) return s == kStopQuietly ? kOk : s;
     }
 
@@ -205,13 +283,20 @@ int Monitor(const std::string& port, const MonitorOptions& options,
             }
         } else {
             failures = 0;
+            const std::vector<std::string> out_of_bounds =
+                watch ? watch->Add(record) : std::vector<std::string>{};
             std::string row;
             if (csv) {
                 row = MonitorCsvRow(when, record, fields);
+                if (watch) row = WithLimitsCell(row, Joined(out_of_bounds));
             } else {
                 std::vector<std::string> cells = {when.substr(11, 12)};
-                for (std::size_t i : fields) cells.push_back(MonitorCsvValue(record, i));
-                row = TableRow(cells, fields);
+                std::vector<Mark> marks = {Mark::kNone};
+                for (std::size_t i : fields) {
+                    cells.push_back(MonitorCsvValue(record, i));
+                    marks.push_back(watch ? MarkOf(*watch, i, out_of_bounds) : Mark::kNone);
+                }
+                row = TableRow(cells, fields, marks, colour);
             }
             if (const int s = WriteRow(out, row)) return s == kStopQuietly ? kOk : s;
             ++samples;
@@ -264,12 +349,31 @@ int MonitorCommand(const std::string& port, const MonitorOptions& options) {
     for (std::size_t i = 0; i < kMonitorFieldCount; ++i) {
         if (!SensorLeftOut(i, sensors)) fields.push_back(i);
     }
+    std::optional<plans::LimitWatch> watch;
+    if (!options.limits.empty()) {
+        const plans::PlanParse plan = plans::LoadTestPlan(options.limits);
+        std::vector<std::string> errors = plan.errors;
+        plans::MergedLimits merged;
+        if (plan.plan) {
+            merged = plans::MergedMonitorLimits(*plan.plan, options.limits);
+            errors = merged.errors;
+            if (errors.empty() && merged.limits.empty())
+                errors.push_back(options.limits + ": no monitor step limits a value");
+        }
+        if (!errors.empty()) {
+            for (const std::string& e : errors) std::fprintf(stderr, "zn84ctl: %s\n", e.c_str());
+            return kBadInput;
+        }
+        watch.emplace(merged.limits);
+    }
     Output out;
     int openStatus = kOk;
     if (const std::string problem = out.Open(options, openStatus); !problem.empty()) {
         return Fail(openStatus, problem);
     }
-    const int status = Monitor(port, options, fields, out);
+    const int status = Monitor(port, options, fields, out, watch ? &*watch : nullptr);
+    if (watch && status != kNoPort)
+        PrintLimitSummary(*watch, options.csv.empty() ? stdout : stderr);
     if (const std::string closing = out.Close(status == kFileError); !closing.empty()) {
         std::fprintf(stderr, "zn84ctl: %s\n", closing.c_str());
         return kFileError;

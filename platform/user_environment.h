@@ -15,6 +15,10 @@ std::string UserStateFolder(const std::string& name);
 bool StandardErrorIsTerminal();
 // True when standard input is a terminal (a person can answer a question).
 bool StandardInputIsTerminal();
+// True when standard output is a terminal that shows ANSI colour codes;
+// on Windows the console is switched to reading them, and false when it
+// cannot be (colour is written only there).
+bool StandardOutputTakesColour();
 
 // The user's login name and the machine's name; empty when the system does
 // not say.

@@ -16,6 +16,7 @@ std::string UserStateFolder(const std::string& name) {
 }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool StandardOutputTakesColour() { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::string UserName() {
     // The account the process runs as; $USER only when it has no entry

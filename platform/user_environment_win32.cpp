@@ -15,6 +15,14 @@ std::string UserStateFolder(const std::string& name) {
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool StandardOutputTakesColour() {
+    if (_isatty(_fileno(stdout)) == 0) return false;
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return false;
+    // Windows 10's console reads escape codes only in this mode.
+    return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
 
 namespace {
 

@@ -4,14 +4,15 @@
 The layers of docs/architecture.md, lowest first; a folder includes its own
 headers and those of the folders below it, never of one above:
 
-    platform < link < res < settings < history < monitor < plot/core < pages
-    < dialog < front ends
+    platform < link < res < settings < history < monitor < plans < plot/core
+    < pages < dialog < front ends
 
 (res, settings and monitor share a row on the page; inside it they link in
 this order, so an include the other way would make a circle; history, the
 units' snapshots on disk, sits on settings/ so that the dialog layer and
 zn84ctl both record into it; plot/core and pages, the charts and pages a
-person reads, need nothing of dialog/). The front ends (app, win32, ctl,
+person reads, need nothing of dialog/; plans, the bench test plans and the limits on
+live values, sit on the settings and the monitor). The front ends (app, win32, ctl,
 plot) use the core but not each other. The simulator uses platform/ and
 nothing of the link layer but link/frame.h; its live-value switches
 (sim/live_switches.*) name values by the monitor field table. No folder but the Qt
@@ -26,7 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-CORE = ["platform", "link", "res", "settings", "history", "monitor", "plot/core", "pages", "dialog"]
+CORE = ["platform", "link", "res", "settings", "history", "monitor", "plans", "plot/core", "pages", "dialog"]
 FRONT_ENDS = ["app", "win32", "ctl", "plot"]
 QT_FOLDERS = {"app", "plot", "tools"}  # plot/core excepted below
 # Generated headers every folder may include (the version).

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev python3 qt6-base-dev libgl-dev fonts-dejavu-core
           libcli11-dev nlohmann-json3-dev  # zn84ctl: its arguments, its JSON output
+          libtomlplusplus-dev  # bench test plans (TOML, used header-only)
           xvfb xauth  # an X server for the dialog checks and pictures
           qt6-charts-dev libqt6opengl6-dev  # zn84-plot's charts (Qt6Charts' CMake files need Qt6OpenGL's)
           clang libclang-rt-14-dev llvm  # the last three for scripts/fuzz.sh

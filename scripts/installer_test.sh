@@ -203,9 +203,11 @@ if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
     "$wine" "$ctl" info --port COM20 2>"$work/missing.err" || true
     grep -q '^zn84ctl: cannot open the port: Open Err1; COM20: ' "$work/missing.err" ||
         fail "zn84ctl.exe on a missing port: $(cat "$work/missing.err")"
-    "$wine" "$ctl" ports --probe --only COM20 >"$work/probe.out"
-    if ! grep -q '^COM20.*cannot open: [A-Za-z]' "$work/probe.out" || grep -q 'system error' "$work/probe.out"; then
-        fail "zn84ctl.exe ports --probe on a missing port: $(cat "$work/probe.out")"
+    # A name the system does not know is said to be missing, not probed.
+    status=0
+    "$wine" "$ctl" ports --probe --only COM20 >"$work/probe.out" 2>&1 || status=$?
+    if [ "$status" -ne 3 ] || ! grep -q 'COM20: no such port on this machine' "$work/probe.out"; then
+        fail "zn84ctl.exe ports --probe on a missing port (status $status): $(cat "$work/probe.out")"
     fi
     build-wine-sim/sim/zn84-sim --link "$work/ttyZN84-6" --silent >"$work/sim-6.out" 2>&1 &
     wine_env_track $!
