@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ctl/commands.h"
 #include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "platform/user_environment.h"
@@ -137,27 +138,47 @@ bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
     return false;
 }
 
-int ApplyCommand(const std::string& port, const std::string& argument, bool noBackup,
-                 const PlanOptions& options) {
+namespace {
+
+// What a restore and an apply say and record; everything else they share.
+struct FileWriter {
+    Writer writer;
+    bool whole;               // the file must hold every setting
+    history::Event event;     // the snapshots' event before and after
+    const char* before;       // "this restore": what the safety copy precedes
+    const char* notReadBack;  // printf form, the count of settings written
+};
+
+constexpr FileWriter kRestoreWriter{
+    Writer::kRestore, true, history::Event::kRestore, "this restore",
+    "zn84ctl: all %zu settings were written and stored, but could not be read back\n"};
+// A profile is written as a write is: its snapshots say "write".
+constexpr FileWriter kApplyWriter{
+    Writer::kApply, false, history::Event::kWrite, "this apply",
+    "zn84ctl: %zu settings were written and stored, but could not be read back\n"};
+
+int WriteFileToUnit(const FileWriter& how, const std::string& port, const std::string& argument,
+                    bool noBackup, const PlanOptions& options) {
     int loadStatus = kOk;
     const std::string path = SnapshotPathFor(argument, loadStatus);
     if (path.empty()) return loadStatus;
-    const auto source = LoadWriteSource(path, false, options, loadStatus);
+    const auto source = LoadWriteSource(path, how.whole, options, loadStatus);
     if (!source) return loadStatus;
     if (!OpenPort(port)) return kNoPort;
 
     MemoryDialog unitDlg;
     if (!ReadUnit(unitDlg)) return kNoAnswer;
-    const PlanOutcome planned = PlanAndAsk(Writer::kApply, *source, unitDlg, options, true);
+    const PlanOutcome planned = PlanAndAsk(how.writer, *source, unitDlg, options, true);
     if (planned.stop) return *planned.stop;
+    // Every setting the plan writes, changed or not: a restore makes the
+    // unit hold the file, an apply the profile's rows.
     const SettingValues& wanted = planned.plan.toWrite;
-    // What the unit held goes into a file first, so that a wrong profile
-    // is undone with one command.
+    // What the unit held goes into a file first, so that a wrong file is
+    // undone with one command.
     std::string undo;
     if (!noBackup) {
         int status = kOk;
-        const std::string saved =
-            SaveAutomaticBackup(unitDlg, history::Event::kWrite, "this apply", status);
+        const std::string saved = SaveAutomaticBackup(unitDlg, how.event, how.before, status);
         if (saved.empty()) return status;
         undo = "to put the earlier settings back: zn84ctl restore " + UndoReference(saved) +
                " --port " + port;
@@ -178,14 +199,11 @@ int ApplyCommand(const std::string& port, const std::string& argument, bool noBa
     }
     MemoryDialog after;
     if (!ReadUnit(after)) {
-        std::fprintf(stderr,
-                     "zn84ctl: %zu settings were written and stored, but could not be read back\n",
-                     written.size());
+        std::fprintf(stderr, how.notReadBack, written.size());
         sayUndo();
         return kNoAnswer;
     }
-    // A profile is written as a write is: its snapshot says "write".
-    RecordOrWarn(after, history::Event::kWrite, "after");
+    RecordOrWarn(after, how.event, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {
@@ -198,11 +216,28 @@ int ApplyCommand(const std::string& port, const std::string& argument, bool noBa
         sayUndo();
         return kNotKept;
     }
+    if (how.writer == Writer::kRestore) {
+        std::printf("restored %zu settings to %s, stored and verified\n", written.size(),
+                    UnitName(after).c_str());
+        return kOk;
+    }
     std::printf("applied %zu setting%s to %s, stored and verified", written.size(),
                 written.size() == 1 ? "" : "s", UnitName(after).c_str());
     if (planned.plan.heldBack > 0) std::printf("; %zu held back", planned.plan.heldBack);
     std::printf("\n");
     return kOk;
+}
+
+}  // namespace
+
+int RestoreCommand(const std::string& port, const std::string& argument, bool noBackup,
+                   const PlanOptions& options) {
+    return WriteFileToUnit(kRestoreWriter, port, argument, noBackup, options);
+}
+
+int ApplyCommand(const std::string& port, const std::string& argument, bool noBackup,
+                 const PlanOptions& options) {
+    return WriteFileToUnit(kApplyWriter, port, argument, noBackup, options);
 }
 
 }  // namespace zn84::cli
