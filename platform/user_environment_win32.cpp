@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/user_environment.h"
+#include "platform/widen_win32.h"
 
 namespace platform {
 
@@ -23,18 +24,6 @@ bool StandardOutputTakesColour() {
     // Windows 10's console reads escape codes only in this mode.
     return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
-
-namespace {
-
-std::string Narrow(const wchar_t* wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
-}  // namespace
 
 std::string UserName() {
     wchar_t name[257] = {};

@@ -1,8 +1,10 @@
 #pragma once
-// UTF-8 to UTF-16 for the wide Win32 calls (device and file names).
+// UTF-8 to UTF-16 for the wide Win32 calls (device and file names), and
+// their answers back to UTF-8.
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -13,6 +15,16 @@ inline std::wstring Widen(const std::string& utf8) {
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
+}
+
+inline std::string Narrow(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
+                        nullptr, nullptr);
+    return utf8;
 }
 
 }  // namespace platform
