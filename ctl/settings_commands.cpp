@@ -124,14 +124,9 @@ int InfoCommand(const std::string& port) {
             shown = std::string(choice.name) + " (" + code + ")";
     }
     std::printf("interface: %s\n", shown.c_str());
-    const std::pair<const char*, int> totals[] = {
-        {"total_operation_time", idc::kTotalTime},
-        {"total_fuel_consumption_ml", idc::kTotalFuel},
-        {"generated_electricity_w", idc::kGeneratedPower},
-        {"power_consumption_w", idc::kPowerConsumption},
-    };
-    for (const auto& [name, id] : totals)
-        std::printf("%s: %s\n", name, std::string(Trim(dlg.Text(id))).c_str());
+    for (const TotalRecord& total : kTotals)
+        std::printf("%.*s: %s\n", static_cast<int>(total.key.size()), total.key.data(),
+                    std::string(Trim(dlg.Text(total.editId))).c_str());
     if (HistoryOn()) {
         const auto against = CompareWithNewest(dlg);
         std::printf("history: %s\n",

@@ -312,13 +312,13 @@ std::optional<PlanStep> CheckStep(Checker& c, const toml::table& t, bool hasProf
                     else
                         step.limits.push_back({static_cast<std::size_t>(field), *limit});
                 } else {
-                    const auto it =
-                        std::find_if(kTotalsKeys.begin(), kTotalsKeys.end(),
-                                     [&](const TotalsKey& tk) { return tk.key == key; });
-                    if (it == kTotalsKeys.end()) {
+                    const auto it = std::find_if(
+                        kTotals.begin(), kTotals.end(),
+                        [&](const TotalRecord& counter) { return counter.key == key; });
+                    if (it == kTotals.end()) {
                         std::string list;
-                        for (const TotalsKey& tk : kTotalsKeys)
-                            list += (list.empty() ? "" : ", ") + std::string(tk.key);
+                        for (const TotalRecord& counter : kTotals)
+                            list += (list.empty() ? "" : ", ") + std::string(counter.key);
                         c.Error(v, "no lifetime counter '" + key + "' (" + list + ")");
                         good = false;
                         continue;
@@ -327,7 +327,8 @@ std::optional<PlanStep> CheckStep(Checker& c, const toml::table& t, bool hasProf
                     if (!limit)
                         good = false;
                     else
-                        step.totalLimits.push_back({it->total, *limit});
+                        step.totalLimits.push_back(
+                            {static_cast<std::size_t>(it - kTotals.begin()), *limit});
                 }
             }
         }
@@ -358,13 +359,6 @@ std::optional<PlanStep> CheckStep(Checker& c, const toml::table& t, bool hasProf
 }
 
 }  // namespace
-
-const std::vector<TotalsKey> kTotalsKeys = {
-    {"total_operation_time", 0},
-    {"total_fuel_consumption_ml", 1},
-    {"generated_electricity_w", 2},
-    {"power_consumption_w", 3},
-};
 
 std::string_view StepKindName(StepKind kind) {
     for (const KindInfo& k : Kinds())

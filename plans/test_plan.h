@@ -21,15 +21,8 @@ enum class VerifyScope { kAll, kProfile };
 enum class ThrottleMove { kClosed, kIdle, kOpen, kReturn };
 enum class TotalsCheck { kWithin, kNotBackwards };
 
-// The lifetime counters a totals step can limit, by key.
-struct TotalsKey {
-    std::string_view key;
-    std::size_t total;  // index into kTotals
-};
-extern const std::vector<TotalsKey> kTotalsKeys;
-
 struct TotalLimit {
-    std::size_t total = 0;  // index into kTotals
+    std::size_t total = 0;  // index into kTotals (settings/catalogue.h), by key
     ValueLimit limit;       // mustChange is never set here
 };
 

@@ -63,10 +63,10 @@ const std::array<InterfaceChoice, 4> kInterfaceWriteOrder{{
 }};
 
 const std::array<TotalRecord, 4> kTotals{{
-    {"TOT", idc::kTotalTime, true},
-    {"TFC", idc::kTotalFuel, false},
-    {"TGE", idc::kGeneratedPower, false},
-    {"TPC", idc::kPowerConsumption, false},
+    {"TOT", idc::kTotalTime, true, "total_operation_time"},
+    {"TFC", idc::kTotalFuel, false, "total_fuel_consumption_ml"},
+    {"TGE", idc::kGeneratedPower, false, "generated_electricity_w"},
+    {"TPC", idc::kPowerConsumption, false, "power_consumption_w"},
 }};
 
 const std::array<SettingGroupName, 6> kSettingGroups{{

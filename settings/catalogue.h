@@ -106,7 +106,8 @@ inline constexpr std::string_view kSerialRead = "opidsnread1";
 struct TotalRecord {
     std::string_view command;
     int editId;
-    bool isTime;  // shown as hours : minutes : seconds, else as a count
+    bool isTime;           // shown as hours : minutes : seconds, else as a count
+    std::string_view key;  // its name in zn84ctl's output and in test plans
 };
 // TOT, TFC, TGE, TPC in reading order.
 extern const std::array<TotalRecord, 4> kTotals;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "plans/test_plan.h"
+#include "settings/catalogue.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace zn84::plans;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "min above max");
         }
         for (const TotalLimit& l : s.totalLimits) {
-            FUZZ_CHECK(l.total < kTotalsKeys.size(), "a limit on no counter");
+            FUZZ_CHECK(l.total < zn84::kTotals.size(), "a limit on no counter");
             FUZZ_CHECK(!l.limit.mustChange, "must_change on a counter");
         }
     }
