@@ -1,14 +1,12 @@
 #include "ctl/apply_command.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "ctl/commands.h"
 #include "ctl/history_record.h"
 #include "ctl/session.h"
+#include "platform/folders.h"
 #include "platform/user_environment.h"
 #include "settings/catalogue.h"
 #include "settings/checked_writes.h"
@@ -17,12 +15,6 @@
 
 namespace zn84::cli {
 namespace {
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string KeyList(const std::vector<std::string>& keys) {
     std::string text;
@@ -40,14 +32,14 @@ bool AtTerminal() {
 std::optional<WriteSource> LoadWriteSource(const std::string& path, bool whole,
                                            const PlanOptions& options, int& status) {
     status = kBadInput;
-    const auto text = ReadFile(path);
-    if (!text) {
+    std::string text;
+    if (const std::string error = platform::ReadFileText(path, text); !error.empty()) {
         status = kFileError;
-        Fail(kFileError, path + ": " + std::strerror(errno));
+        Fail(kFileError, path + ": " + error);
         return std::nullopt;
     }
     WriteSource source;
-    source.file = CheckSettingsSource(*text, whole);
+    source.file = CheckSettingsSource(text, whole);
     std::vector<std::string> problems = source.file.problems;
     for (std::string& p : problems) p = path + ": " + p;
     if (!options.only.empty()) {

@@ -3,13 +3,10 @@
 // and writes do the talking.
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -19,6 +16,7 @@
 #include "ctl/session.h"
 #include "link/comm_port.h"
 #include "platform/atomic_file.h"
+#include "platform/folders.h"
 #include "platform/local_time.h"
 #include "res/dialog_template.h"
 #include "settings/catalogue.h"
@@ -33,23 +31,17 @@
 namespace zn84::cli {
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Reads and checks a settings file completely: its syntax, its keys, and
 // every value as the write would check it. Problems go to standard error.
 std::optional<SettingValues> LoadSettingsFile(const std::string& path, bool sends, int& status) {
     status = kBadInput;
-    const auto text = ReadFile(path);
-    if (!text) {
+    std::string text;
+    if (const std::string error = platform::ReadFileText(path, text); !error.empty()) {
         status = kFileError;
-        Fail(kFileError, path + ": " + std::strerror(errno));
+        Fail(kFileError, path + ": " + error);
         return std::nullopt;
     }
-    ParsedSettings parsed = CheckSettingsText(*text);
+    ParsedSettings parsed = CheckSettingsText(text);
     if (parsed.problems.empty()) return std::move(parsed.values);
     for (const std::string& p : parsed.problems)
         std::fprintf(stderr, "zn84ctl: %s: %s\n", path.c_str(), p.c_str());
