@@ -195,7 +195,7 @@ int WriteFileToUnit(const FileWriter& how, const std::string& port, const std::s
         sayUndo();
         return kNoAnswer;
     }
-    RecordOrWarn(after, how.event, "after");
+    const int recorded = RecordSnapshot(after, how.event, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {
@@ -211,13 +211,13 @@ int WriteFileToUnit(const FileWriter& how, const std::string& port, const std::s
     if (how.writer == Writer::kRestore) {
         std::printf("restored %zu settings to %s, stored and verified\n", written.size(),
                     UnitName(after).c_str());
-        return kOk;
+        return recorded;
     }
     std::printf("applied %zu setting%s to %s, stored and verified", written.size(),
                 written.size() == 1 ? "" : "s", UnitName(after).c_str());
     if (planned.plan.heldBack > 0) std::printf("; %zu held back", planned.plan.heldBack);
     std::printf("\n");
-    return kOk;
+    return recorded;
 }
 
 }  // namespace

@@ -55,15 +55,13 @@ history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup
     return HistoryInUse().Record(info, backup.text);
 }
 
-void RecordOrWarn(const MemoryDialog& dlg, history::Event event, std::string_view stage) {
-    if (!HistoryOn()) return;
+int RecordSnapshot(const MemoryDialog& dlg, history::Event event, std::string_view stage) {
+    if (!HistoryOn()) return kOk;
     const platform::LocalTime now = platform::NowLocalTime();
     const history::Recorded r = RecordBackup(dlg, BackupOfUnit(dlg, now), now, event, stage);
-    if (r.path.empty()) {
-        ClearProgress();
-        std::fprintf(stderr, "zn84ctl: warning: not kept in the unit's history: %s\n",
-                     r.error.c_str());
-    }
+    if (!r.path.empty()) return kOk;
+    return Fail(kFileError, "not kept in the unit's history: " + r.error +
+                                " (the command itself went through; --no-history goes without)");
 }
 
 int HistoryFailure(const history::Recorded& recorded, const std::string& file) {

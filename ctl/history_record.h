@@ -29,10 +29,12 @@ std::vector<std::string> HistoryArguments();
 history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup,
                                const platform::LocalTime& time, history::Event event,
                                std::string_view stage = {});
-// Records what `dlg` holds (a READ just made) now, for a command whose
-// result does not hang on it: a failure is a warning line on standard
-// error. Nothing is recorded with --no-history.
-void RecordOrWarn(const MemoryDialog& dlg, history::Event event, std::string_view stage = {});
+// Records what `dlg` holds (a READ just made) now. A failure is said on
+// standard error and gives kFileError, which the command ends with once
+// its own work is done (the settings printed, the writes verified): a
+// history that silently stops keeping snapshots would be found out only
+// when one is needed. kOk when kept, and with --no-history.
+int RecordSnapshot(const MemoryDialog& dlg, history::Event event, std::string_view stage = {});
 
 // The unit in `dlg` against its own newest snapshot. Nothing when the unit
 // has none, gave no serial number that can be read, or history is off.

@@ -106,9 +106,9 @@ int InitCommand(const std::string& port, bool noBackup) {
     if (const int status = Acknowledge(kInitializeSettings)) return status;
     MemoryDialog dlg;
     if (!ReadUnit(dlg)) return kNoAnswer;
-    RecordOrWarn(dlg, history::Event::kInit, "after");
+    const int recorded = RecordSnapshot(dlg, history::Event::kInit, "after");
     std::printf("restored the factory settings of %s%s\n", UnitName(dlg).c_str(), undo.c_str());
-    return kOk;
+    return recorded;
 }
 
 int BuzzOffCommand(const std::string& port) {

@@ -135,7 +135,7 @@ int ReadCommand(const std::string& port, bool json) {
     // history's word goes to standard error, and only when there is news.
     if (const auto against = CompareWithNewest(dlg); against && !against->changed.empty())
         std::fprintf(stderr, "zn84ctl: %s\n", DifferenceLine(*against).c_str());
-    RecordOrWarn(dlg, history::Event::kRead);
+    const int recorded = RecordSnapshot(dlg, history::Event::kRead);
     const SettingValues values = ValuesFromDialog(dlg);
     if (json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -147,7 +147,7 @@ int ReadCommand(const std::string& port, bool json) {
     } else {
         std::fputs(FormatSettingsText(values, {}).c_str(), stdout);
     }
-    return kOk;
+    return recorded;
 }
 
 int BackupCommand(const std::string& port, const std::string& file, bool force) {
@@ -254,7 +254,7 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
 
     MemoryDialog after;
     if (!ReadUnit(after)) return kNoAnswer;
-    RecordOrWarn(after, history::Event::kWrite, "after");
+    const int recorded = RecordSnapshot(after, history::Event::kWrite, "after");
     const SettingValues unit = ValuesFromDialog(after);
     const auto kept = DifferingKeys(wanted, unit);
     for (const SettingKey* key : kept) {
@@ -273,7 +273,7 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
             "them)\n",
             written.size(), UnitName(after).c_str());
     }
-    return kOk;
+    return recorded;
 }
 
 }  // namespace zn84::cli

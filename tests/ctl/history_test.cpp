@@ -148,17 +148,20 @@ TEST_F(CtlOnModel, AUnitWithoutASerialNumberIsKeptApart) {
     EXPECT_EQ(Ctl({"diff", "--last"}).status, 2);
 }
 
-TEST_F(CtlOnModel, AFailureToRecordFailsOnlyTheBackup) {
+TEST_F(CtlOnModel, AFailureToRecordEndsWithStatus6AndLosesNothing) {
     // The history's folder where a file is: nothing can be kept there.
     const std::string blocked = dir_.Write("blocked", "a file") + "/units";
+    // The command's own work is done and shown, and it ends with status 6:
+    // a history that stopped keeping snapshots must not go unnoticed.
     const CtlResult read = Ctl({"read", "--history", blocked});
-    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.status, 6) << read.err;
     EXPECT_TRUE(Contains(read.out, "idling_speed_rpm = 2800")) << read.out;
-    EXPECT_TRUE(Contains(read.err, "warning: not kept in the unit's history")) << read.err;
+    EXPECT_TRUE(Contains(read.err, "not kept in the unit's history")) << read.err;
 
     const CtlResult write = Ctl({"write", "idling_speed_rpm=3000", "--history", blocked});
-    EXPECT_EQ(write.status, 0) << write.err;
-    EXPECT_TRUE(Contains(write.err, "warning:")) << write.err;
+    EXPECT_EQ(write.status, 6) << write.err;
+    EXPECT_TRUE(Contains(write.out, "verified")) << write.out;
+    EXPECT_TRUE(Contains(write.err, "not kept in the unit's history")) << write.err;
 
     const std::string file = dir_.File("unit.toml");
     const CtlResult backup = Ctl({"backup", file, "--history", blocked});
