@@ -221,7 +221,9 @@ if [[ " ${programs[*]} " == *" zn84ctl.exe "* ]]; then
         fail "zn84ctl.exe on a silent unit: $(cat "$work/silent.err")"
     "$wine" "$ctl" restore 'C:\backup.toml' --port COM5 --yes 2>"$work/restore.err" ||
         fail "zn84ctl.exe restore: $(cat "$work/restore.err")"
-    grep -q 'saved in C:\\[^/]*\\zn84ctl\\[^/]*\.toml' "$work/restore.err" ||
+    # The safety copy is a snapshot in the unit's history, its path in
+    # Windows' own separators.
+    grep -q 'saved in C:\\[^/]*\\zn84\\units\\[^/]*\.toml' "$work/restore.err" ||
         fail "zn84ctl.exe restore: the safety backup's path: $(cat "$work/restore.err")"
 
     # Notepad's files: "UTF-8 with BOM" and CRLF is read; "Unicode"
