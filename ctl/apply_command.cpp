@@ -130,6 +130,18 @@ bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
     return false;
 }
 
+bool UnitHoldsAll(const MemoryDialog& after, const SettingValues& wanted, const char* wantedWords) {
+    const SettingValues unit = ValuesFromDialog(after);
+    const auto differing = DifferingKeys(wanted, unit);
+    for (const SettingKey* key : differing) {
+        const std::string name(key->key);
+        std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, %s %s\n", name.c_str(),
+                     SettingValueText(unit.at(name)).c_str(), wantedWords,
+                     SettingValueText(wanted.at(name)).c_str());
+    }
+    return differing.empty();
+}
+
 namespace {
 
 // What a restore and an apply say and record; everything else they share.
@@ -196,15 +208,7 @@ int WriteFileToUnit(const FileWriter& how, const std::string& port, const std::s
         return kNoAnswer;
     }
     const int recorded = RecordSnapshot(after, how.event, "after");
-    const SettingValues unit = ValuesFromDialog(after);
-    const auto kept = DifferingKeys(wanted, unit);
-    for (const SettingKey* key : kept) {
-        const std::string name(key->key);
-        std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, the file says %s\n", name.c_str(),
-                     SettingValueText(unit.at(name)).c_str(),
-                     SettingValueText(wanted.at(name)).c_str());
-    }
-    if (!kept.empty()) {
+    if (!UnitHoldsAll(after, wanted, "the file says")) {
         sayUndo();
         return kNotKept;
     }

@@ -49,6 +49,11 @@ PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDia
 // The writes of `wanted` in Save's order, then the store command when
 // `store`; stops at the first failure, saying what had been written by
 // then. True when all went through.
+// Each setting of `wanted` the unit read back into `after` does not hold,
+// one line each on standard error ("the unit holds X" and `wantedWords`
+// before the wanted value: "the file says", "not"). True when it holds all.
+bool UnitHoldsAll(const MemoryDialog& after, const SettingValues& wanted, const char* wantedWords);
+
 bool SendWrites(MemoryDialog& dlg, const SettingValues& wanted, bool store,
                 std::vector<std::string>& written);
 

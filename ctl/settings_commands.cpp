@@ -255,15 +255,7 @@ int WriteCommand(const std::string& port, const std::vector<std::string>& words,
     MemoryDialog after;
     if (!ReadUnit(after)) return kNoAnswer;
     const int recorded = RecordSnapshot(after, history::Event::kWrite, "after");
-    const SettingValues unit = ValuesFromDialog(after);
-    const auto kept = DifferingKeys(wanted, unit);
-    for (const SettingKey* key : kept) {
-        const std::string name(key->key);
-        std::fprintf(stderr, "zn84ctl: %s: the unit holds %s, not %s\n", name.c_str(),
-                     SettingValueText(unit.at(name)).c_str(),
-                     SettingValueText(wanted.at(name)).c_str());
-    }
-    if (!kept.empty()) return kNotKept;
+    if (!UnitHoldsAll(after, wanted, "not")) return kNotKept;
     if (store) {
         std::printf("wrote %zu settings to %s, stored and verified\n", written.size(),
                     UnitName(after).c_str());
