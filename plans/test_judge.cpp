@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "settings/catalogue.h"
 #include "settings/settings_check.h"
@@ -103,27 +104,29 @@ Judgement JudgeMonitor(const LimitWatch& watch) {
 }
 
 std::optional<double> TotalNumber(std::string_view shown, bool isTime) {
-    double total = 0;
-    bool digits = false;
-    bool open = true;  // a part may still take digits
-    double part = 0;
-    for (char c : shown) {
-        if (c >= '0' && c <= '9') {
-            if (!open) return std::nullopt;
-            part = part * 10 + (c - '0');
-            digits = true;
-        } else if (c == ':' && isTime && digits) {
-            total = (total + part) * 60;
-            part = 0;
-            digits = false;
-        } else if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
-            if (digits) open = false;
-        } else {
-            return std::nullopt;
+    // The dialog's forms: "     1234567" and "34 : 17 : 53", each part
+    // digits between blanks.
+    auto digits = [](std::string_view part) -> std::optional<double> {
+        while (!part.empty() && std::strchr(" \t\r\n", part.front())) part.remove_prefix(1);
+        while (!part.empty() && std::strchr(" \t\r\n", part.back())) part.remove_suffix(1);
+        if (part.empty() || part.size() > 12) return std::nullopt;
+        double n = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + (c - '0');
         }
+        return n;
+    };
+    double total = 0;
+    int parts = 0;
+    while (true) {
+        const auto colon = isTime ? shown.find(':') : std::string_view::npos;
+        const auto n = digits(shown.substr(0, colon));
+        if (!n || ++parts > 3) return std::nullopt;
+        total = total * 60 + *n;
+        if (colon == std::string_view::npos) return total;
+        shown.remove_prefix(colon + 1);
     }
-    if (!digits) return std::nullopt;
-    return total + part;
 }
 
 Judgement JudgeTotals(const PlanStep& step, const TotalsNow& now,

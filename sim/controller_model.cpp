@@ -304,7 +304,10 @@ std::array<std::uint32_t, kMonitorFields> ControllerModel::MonitorValues() const
 std::array<std::uint32_t, kMonitorFields> ControllerModel::ModelledValues() const {
     const bool running = Running();
     const double load = running ? Load() : 0.0;
-    const int jitter = static_cast<int>((sincePowerOnMs_ / kStepMs) % 5) - 2;
+    // -2..2 mV of noise over a 700 ms cycle: a cycle of 500 ms would show a
+    // monitor sampling every 500 ms the same value every time, and a bench
+    // plan's heartbeat check would take a live unit for a stuck one.
+    const int jitter = static_cast<int>((sincePowerOnMs_ / kStepMs) % 7 % 5) - 2;
 
     const int throttleIn = static_cast<int>(std::lround(load * 100.0));
     int throttleOut = throttleIn;

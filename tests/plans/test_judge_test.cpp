@@ -100,6 +100,8 @@ TEST(TestJudge, MonitorFailsOnABoundCrossedOrAFrozenHeartbeatAndMeasuresEachValu
 TEST(TestJudge, TotalsAreReadAsShownAndATimeInSeconds) {
     EXPECT_EQ(TotalNumber("     1234567\r\n", false), 1234567.0);
     EXPECT_EQ(TotalNumber("12:34:56\r\n", true), 12 * 3600 + 34 * 60 + 56.0);
+    EXPECT_EQ(TotalNumber("134 : 17 : 53\r\n", true), 134 * 3600 + 17 * 60 + 53.0);
+    EXPECT_EQ(TotalNumber("1 :  : 2", true), std::nullopt);
     EXPECT_EQ(TotalNumber("", false), std::nullopt);
     EXPECT_EQ(TotalNumber("12 34", false), std::nullopt);
     EXPECT_EQ(TotalNumber("12:34", false), std::nullopt);
