@@ -52,9 +52,8 @@ std::optional<WriteSource> LoadWriteSource(const std::string& path, bool whole,
     return std::nullopt;
 }
 
-PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDialog& unit,
-                       const PlanOptions& options, bool store) {
-    PlanOutcome out;
+ChangePlan PlanFor(Writer writer, const WriteSource& source, const MemoryDialog& unit,
+                   const PlanOptions& options) {
     const UnitIdentity id = IdentityFromDialog(unit);
     const SettingValues held = ValuesFromDialog(unit);
     PlanRequest request;
@@ -65,8 +64,18 @@ PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDia
     request.profile = writer == Writer::kApply;
     request.withCalibration = options.withCalibration;
     if (source.only) request.only = &source.only->keys;
-    out.plan = MakeChangePlan(request);
+    return MakeChangePlan(request);
+}
+
+PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDialog& unit,
+                       const PlanOptions& options, bool store) {
+    PlanOutcome out;
+    out.plan = PlanFor(writer, source, unit, options);
     const ChangePlan& plan = out.plan;
+    const std::string unitSerial = [&] {
+        const UnitIdentity id = IdentityFromDialog(unit);
+        return id.parts.size() == 3 ? EscapedText(id.serial) : std::string();
+    }();
 
     const std::string text = FormatChangePlan(plan, writer == Writer::kWrite ? "given" : "file");
     if (writer == Writer::kRestore && plan.origin == FileOrigin::kOtherUnit && !options.otherUnit) {
@@ -75,8 +84,8 @@ PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDia
         std::fprintf(stderr,
                      "zn84ctl: the file holds the settings of unit %s, not of this one (%s); give "
                      "--other-unit to restore it here, or use apply; nothing was written\n",
-                     request.fileSerial.c_str(),
-                     request.unitSerial.empty() ? "no serial number" : request.unitSerial.c_str());
+                     source.file.serial.c_str(),
+                     unitSerial.empty() ? "no serial number" : unitSerial.c_str());
         out.stop = kBadInput;
         return out;
     }

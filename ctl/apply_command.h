@@ -43,6 +43,9 @@ struct PlanOutcome {
     ChangePlan plan;
     std::optional<int> stop;
 };
+// The plan alone, shown nowhere (what zn84ctl test writes without asking).
+ChangePlan PlanFor(Writer writer, const WriteSource& source, const MemoryDialog& unit,
+                   const PlanOptions& options);
 PlanOutcome PlanAndAsk(Writer writer, const WriteSource& source, const MemoryDialog& unit,
                        const PlanOptions& options, bool store);
 

@@ -37,6 +37,15 @@ int HistoryCommand(const std::string& serial, const std::vector<std::string>& di
 // The unit on the port against its own newest snapshot, printed as diff.
 int DiffLastCommand(const std::string& port);
 
+// The write that moves the throttle to `position` (closed, idle, open with
+// `value` in us; return without one), or why it cannot go out.
+struct ThrottleWrite {
+    std::string payload;
+    std::uint16_t replyStore = 0;
+    std::string problem;  // empty when the write may go out
+};
+ThrottleWrite PlanThrottle(const std::string& position, const std::string& value);
+
 int ThrottleCommand(const std::string& port, const std::string& position, const std::string& value);
 int InitCommand(const std::string& port, bool noBackup);
 int BuzzOffCommand(const std::string& port);

@@ -41,9 +41,11 @@ std::vector<std::string> HistoryArguments() {
     return args;
 }
 
-history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup,
-                               const platform::LocalTime& time, history::Event event,
-                               std::string_view stage) {
+namespace {
+
+// The header of a snapshot of the unit READ into `dlg`.
+history::SnapshotInfo InfoFor(const MemoryDialog& dlg, const platform::LocalTime& time,
+                              history::Event event, std::string_view stage) {
     history::SnapshotInfo info = history::NewSnapshotInfo(event, "zn84ctl", ZN84_VERSION);
     info.time = history::FromLocalTime(time);
     info.stage = stage;
@@ -52,7 +54,15 @@ history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup
     info.model = id.model;
     info.firmware = id.firmware;
     if (history::ReadableSerial(id.serial)) info.serial = id.serial;
-    return HistoryInUse().Record(info, backup.text);
+    return info;
+}
+
+}  // namespace
+
+history::Recorded RecordBackup(const MemoryDialog& dlg, const UnitBackup& backup,
+                               const platform::LocalTime& time, history::Event event,
+                               std::string_view stage) {
+    return HistoryInUse().Record(InfoFor(dlg, time, event, stage), backup.text);
 }
 
 int RecordSnapshot(const MemoryDialog& dlg, history::Event event, std::string_view stage) {
@@ -62,6 +72,16 @@ int RecordSnapshot(const MemoryDialog& dlg, history::Event event, std::string_vi
     if (!r.path.empty()) return kOk;
     return Fail(kFileError, "not kept in the unit's history: " + r.error +
                                 " (the command itself went through; --no-history goes without)");
+}
+
+int RecordTestRun(const MemoryDialog& dlg, const std::string& runComments) {
+    if (!HistoryOn()) return kOk;
+    const platform::LocalTime now = platform::NowLocalTime();
+    const history::Recorded r = HistoryInUse().Record(InfoFor(dlg, now, history::Event::kTest, {}),
+                                                      runComments + BackupOfUnit(dlg, now).text);
+    if (!r.path.empty()) return kOk;
+    return Fail(kFileError, "the test run is not kept in the unit's history: " + r.error +
+                                " (--no-history goes without)");
 }
 
 int HistoryFailure(const history::Recorded& recorded, const std::string& file) {

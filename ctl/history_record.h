@@ -42,6 +42,11 @@ struct AgainstNewest {
     history::Snapshot newest;
     std::vector<const SettingKey*> changed;
 };
+// Records a test run: `runComments` (the run as plans::TestRunComments
+// gives it) before the settings `dlg` holds, as a snapshot of event test.
+// kOk when kept (or with --no-history), else kFileError after a message.
+int RecordTestRun(const MemoryDialog& dlg, const std::string& runComments);
+
 // For a command whose purpose is a file (backup): a snapshot that could not
 // be kept is a failure, said with `file`, the file that was written.
 // kOk when it was kept (or history is off).

@@ -54,12 +54,13 @@ std::optional<std::string> Unescape(std::string_view text) {
 
 }  // namespace
 
-int ThrottleCommand(const std::string& port, const std::string& position,
-                    const std::string& value) {
+ThrottleWrite PlanThrottle(const std::string& position, const std::string& value) {
+    ThrottleWrite out;
     if (position == "return") {
-        if (!value.empty()) return Fail(kBadInput, "throttle return takes no value");
-        if (!OpenPort(port)) return kNoPort;
-        return Acknowledge(kThrottleReturn);
+        if (!value.empty()) out.problem = "throttle return takes no value";
+        out.payload = kThrottleReturn;
+        out.replyStore = kOneShotReplyStore;
+        return out;
     }
     const std::pair<const char*, const char*> positions[] = {{"closed", "throttle_closed_us"},
                                                              {"idle", "throttle_idle_us"},
@@ -68,19 +69,34 @@ int ThrottleCommand(const std::string& port, const std::string& position,
     for (const auto& [name, keyName] : positions) {
         if (position == name) key = FindSettingKey(keyName);
     }
-    if (!key)
-        return Fail(kBadInput, "throttle takes closed, idle, open or return, not \"" +
-                                   EscapedText(position) + "\"");
-    if (value.empty()) return Fail(kBadInput, "throttle " + position + " needs a value in us");
+    if (!key) {
+        out.problem =
+            "throttle takes closed, idle, open or return, not \"" + EscapedText(position) + "\"";
+        return out;
+    }
+    if (value.empty()) {
+        out.problem = "throttle " + position + " needs a value in us";
+        return out;
+    }
     SettingValue wanted;
     wanted.items.push_back(value);
     if (const std::string problem = ValueShapeProblem(*key, wanted); !problem.empty()) {
-        return Fail(kBadInput, std::string(key->key) + ": " + problem);
+        out.problem = std::string(key->key) + ": " + problem;
+        return out;
     }
     MemoryDialog dlg;
     ValueToDialog(dlg, *key, wanted);
     const PlannedWrite write = PlanLiveValue(dlg, *key->value);
-    if (!write.refusal.empty()) return Fail(kBadInput, write.refusal);
+    out.payload = write.payload;
+    out.replyStore = write.replyStore;
+    out.problem = write.refusal;
+    return out;
+}
+
+int ThrottleCommand(const std::string& port, const std::string& position,
+                    const std::string& value) {
+    const ThrottleWrite write = PlanThrottle(position, value);
+    if (!write.problem.empty()) return Fail(kBadInput, write.problem);
     if (!OpenPort(port)) return kNoPort;
     return Acknowledge(write.payload, write.replyStore);
 }

@@ -13,6 +13,7 @@
 #include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "ctl/system_words.h"
+#include "ctl/test_command.h"
 #include "platform/process_signals.h"
 #include "zn84/version.h"
 
@@ -27,7 +28,9 @@ constexpr const char* kExitStatuses =
     "unit does not hold what was written (restore, apply, write); 6 a local\n"
     "file could not be read or written (the file that was there is left as it\n"
     "was); 7 saved, but these values cannot be restored (backup: the file\n"
-    "keeps values restore cannot send, named on standard error).\n";
+    "keeps values restore cannot send, named on standard error); 8 a test\n"
+    "plan ran and a step failed or ran out of time, or the unit stopped\n"
+    "answering during it (test).\n";
 
 }  // namespace
 
@@ -294,6 +297,27 @@ int main(int argc, char** argv) {
         "keys out of bounds go in a last column 'limits'), and at the end each limited value's "
         "lowest, highest and mean are printed (to standard error with --csv)");
 
+    std::string planFile;
+    std::string resultFile;
+    bool testAll = false;
+    auto* test = withHistory(withPort(app.add_subcommand(
+        "test",
+        "run a bench test PLAN (TOML) on the unit: READ it, apply the plan's profile (calibration "
+        "held back, without asking), then each step in order (verify, throttle, buzz-off, wait, "
+        "monitor, totals), each held to its time limit; prints each step with PASS or FAIL, then "
+        "PASS or FAIL (status 8), and keeps the run in the unit's history (event test). A plan "
+        "with an error sends nothing (status 2). After a FAIL the rest is not run, but a "
+        "throttle the plan moved is handed back")));
+    test->add_option("PLAN", planFile, "the test plan (e.g. examples/bench-test.toml)")->required();
+    auto* testAllFlag = test->add_flag(
+        "--all", testAll,
+        "run the plan on every unit that ports --probe finds, at once, one zn84ctl per port; "
+        "then a summary (port, serial, result, the first failing step); the exit status is the "
+        "worst one");
+    test->add_option("--only", only, "with --all: look at these ports only")->needs(testAllFlag);
+    // What --all has each unit's process write its summary line to.
+    test->add_option("--result-file", resultFile)->group("")->excludes(testAllFlag);
+
     std::vector<std::string> logs;
     zn84::cli::ChartOptions chartOptions;
     auto* chart = app.add_subcommand(
@@ -332,13 +356,16 @@ int main(int argc, char** argv) {
     }
     for (CLI::App* cmd : needPort) {
         if (cmd == backup && !allFolder.empty()) continue;
+        if (cmd == test && testAll) continue;
         if (cmd->parsed() && port.empty()) {
             std::fprintf(stderr, "zn84ctl %s: --port is required (zn84ctl ports lists the ports)\n",
                          cmd->get_name().c_str());
             return zn84::cli::kBadInput;
         }
     }
-    zn84::cli::StartSession(yes);
+    // A test applies its plan's profile without asking: the plan is the
+    // technician's answer.
+    zn84::cli::StartSession(yes || test->parsed());
     zn84::cli::SetQuiet(quiet);
     zn84::cli::SetHistoryOptions(history);
     auto run = [&]() -> int {
@@ -359,6 +386,8 @@ int main(int argc, char** argv) {
         if (*init) return zn84::cli::InitCommand(port, noBackup);
         if (*buzzOff) return zn84::cli::BuzzOffCommand(port);
         if (*send) return zn84::cli::SendCommandLine(port, payload);
+        if (*test && testAll) return zn84::cli::TestAllCommand(planFile, only);
+        if (*test) return zn84::cli::TestCommand(port, planFile, resultFile);
         if (*monitor) return zn84::cli::MonitorCommand(port, monitorOptions);
         return zn84::cli::kOk;
     };

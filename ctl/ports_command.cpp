@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ctl/commands.h"
+#include "ctl/every_unit.h"
 #include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "link/port_items.h"
@@ -89,37 +90,64 @@ int PortsCommand(bool probe, const std::vector<std::string>& only) {
     return look.status;
 }
 
-int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only) {
+EveryUnit RunOnEveryUnit(const std::vector<std::string>& only, const ChildArguments& childArgs,
+                         const std::string& what) {
+    EveryUnit every;
     const PortsToLookAt look = PortsToList(only);
-    if (look.ports.empty()) return look.status;
+    every.status = look.status;
+    if (look.ports.empty()) return every;
     const auto results = Probe(look.ports);
     const std::string self = platform::ExecutablePath();
-    struct Running {
-        std::intptr_t child;
-        std::string port;
-    };
-    std::vector<Running> running;
-    int worst = kOk;
+    std::vector<std::intptr_t> children;
+    bool started = false;
     for (const ProbeResult& r : results) {
-        if (!r.answered) continue;
-        // The link serves one port per process: each unit gets a zn84ctl
-        // of its own, which names its file from the serial number it reads
-        // and the time, never over another file.
-        std::vector<std::string> args = {"backup", "--into", folder, "--port", r.port, "--quiet"};
-        for (std::string& a : HistoryArguments()) args.push_back(std::move(a));
-        const std::intptr_t child = platform::StartChild(self, args);
-        if (child < 0) {
-            std::fprintf(stderr, "zn84ctl: %s: could not start a backup\n",
-                         EscapedText(r.port).c_str());
-            worst = WorseStatus(worst, kNoAnswer);
+        if (!r.answered) {
+            // A port named that cannot be opened is news (another run may
+            // hold it); one found by looking may be anything.
+            if (!only.empty() && r.failure.starts_with("cannot open")) {
+                std::fprintf(stderr, "zn84ctl: %s: %s\n", EscapedText(r.port).c_str(),
+                             r.failure.c_str());
+                every.unopened.emplace_back(r.port, r.failure);
+            }
             continue;
         }
-        running.push_back({child, r.port});
+        // The link serves one port per process: each unit gets a zn84ctl
+        // of its own.
+        std::vector<std::string> args = childArgs(r.port, every.runs.size());
+        for (std::string& a : HistoryArguments()) args.push_back(std::move(a));
+        const std::intptr_t child = platform::StartChild(self, args);
+        every.runs.push_back({r.port, r.serialNumber, kNoAnswer});
+        children.push_back(child);
+        if (child < 0) {
+            std::fprintf(stderr, "zn84ctl: %s: could not start %s\n", EscapedText(r.port).c_str(),
+                         what.c_str());
+            continue;
+        }
+        started = true;
     }
-    for (const Running& r : running) worst = WorseStatus(worst, platform::WaitForChild(r.child));
-    worst = WorseStatus(worst, look.status);
-    if (running.empty())
-        return Fail(kNoAnswer, "no unit answered on any port (zn84ctl ports --probe)");
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] >= 0) every.runs[i].status = platform::WaitForChild(children[i]);
+    }
+    if (!started && every.unopened.empty()) {
+        every.status = WorseStatus(every.status, Fail(kNoAnswer,
+                                                      "no unit answered on any port (zn84ctl "
+                                                      "ports --probe)"));
+    }
+    return every;
+}
+
+int BackupAllCommand(const std::string& folder, const std::vector<std::string>& only) {
+    // Each child names its file from the serial number it reads and the
+    // time, never over another file.
+    const EveryUnit every = RunOnEveryUnit(
+        only,
+        [&](const std::string& port, std::size_t) {
+            return std::vector<std::string>{"backup", "--into", folder, "--port", port, "--quiet"};
+        },
+        "a backup");
+    int worst = every.status;
+    for (const UnitRun& r : every.runs) worst = WorseStatus(worst, r.status);
+    for (std::size_t i = 0; i < every.unopened.size(); ++i) worst = WorseStatus(worst, kNoPort);
     return worst;
 }
 

@@ -110,6 +110,20 @@ bool ReadUnit(MemoryDialog& dlg) {
     return false;
 }
 
+std::string ReadWhy(MemoryDialog& dlg) {
+    const ReadOutcome outcome = ReadSettingsChecked(dlg);
+    if (outcome.complete) {
+        TakeMessages();
+        return {};
+    }
+    std::string why = "READ stopped at \"" + outcome.failedCommand + "\"";
+    if (outcome.badCheck) return why + ": its reply failed the check byte twice";
+    const auto messages = TakeMessages();
+    if (messages.empty()) return why + ": the reply was empty";
+    for (std::size_t i = 0; i < messages.size(); ++i) why += (i == 0 ? ": " : "; ") + messages[i];
+    return why;
+}
+
 void SetQuiet(bool quiet) { g_quiet = quiet; }
 
 void Progress(const std::string& text) {

@@ -23,6 +23,7 @@ enum Exit : int {
     kNotKept = 5,       // the unit does not hold what was written
     kFileError = 6,     // a local file could not be read or written
     kUnrestorable = 7,  // saved, but these values cannot be restored
+    kTestFailed = 8,    // a test plan ran and some step failed
 };
 
 // Installs the message and question handlers for the process. With `yes`
@@ -51,6 +52,9 @@ bool OpenPort(const std::string& name);
 // READ into `dlg`, never using a reply that fails its check byte. On
 // failure the reason, naming the command, has gone to standard error.
 bool ReadUnit(MemoryDialog& dlg);
+// The same READ, saying nothing: empty when complete, else why not, on one
+// line naming the command it stopped at.
+std::string ReadWhy(MemoryDialog& dlg);
 
 // Sends a write or one-shot command and judges its reply: done unless no
 // good reply frame came or the reply says no ("NG"). Empty when done, else
