@@ -26,7 +26,7 @@ std::string_view TotalKey(std::size_t index) {
 
 std::string ShownNumber(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
+    std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
 

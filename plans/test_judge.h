@@ -57,7 +57,8 @@ using TotalsNow = std::array<std::optional<double>, 4>;
 Judgement JudgeTotals(const PlanStep& step, const TotalsNow& now,
                       const std::vector<Measured>* earlier);
 
-// A number as measured values and details show it ("10.5", "360000").
+// A number as measured values and details show it ("10.5", "360000"):
+// every count a total can hold exactly.
 std::string ShownNumber(double value);
 
 // True when every step ran and passed (and there is at least one).

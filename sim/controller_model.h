@@ -82,6 +82,8 @@ class ControllerModel {
     const Settings& Working() const { return working_; }
     const Settings& Permanent() const { return permanent_; }
     bool BuzzerOn() const { return buzzerOn_; }
+    // The servo position a live throttle command holds; 0 once handed back.
+    int ServoOverrideUs() const { return servoOverrideUs_; }
 
     // The 25 MON values as they stand now, 16-bit fields as their bit pattern.
     std::array<std::uint32_t, kMonitorFields> MonitorValues() const;
