@@ -146,7 +146,8 @@ void RunMonitor(Bench&, const PlanStep& step, StepOutcome& out) {
     // Past its time limit the step has failed already: sampling stops there.
     const double endMs = std::min(step.seconds, step.timeoutS + 0.05) * 1000.0;
     std::vector<std::uint8_t> store(kMonitorReplyStore);
-    int failures = 0;
+    int failures = 0;  // in a row
+    std::size_t failed = 0, taken = 0;
     std::string lastFailure;
     for (double due = 0; due < endMs; due += kMonitorIntervalMs) {
         SleepUntil(start, due);
@@ -157,7 +158,9 @@ void RunMonitor(Bench&, const PlanStep& step, StepOutcome& out) {
             reinterpret_cast<const char*>(store.data()),
             strnlen(reinterpret_cast<const char*>(store.data()), kMonitorReplyStore));
         const MonitorRecord record = DecodeMonitorReply(payload);
+        ++taken;
         if (got == -1 || badCheck || !record.complete) {
+            ++failed;
             lastFailure = badCheck    ? "MON: the reply failed its check byte twice"
                           : got == -1 ? "MON: no reply"
                                       : "MON: the reply was too short";
@@ -175,6 +178,16 @@ void RunMonitor(Bench&, const PlanStep& step, StepOutcome& out) {
         out.samples.push_back({SecondsSince(start), record});
     }
     Take(out, plans::JudgeMonitor(watch));
+    // A bench holds a unit to every sample: one that went unanswered is a
+    // fault, and failures up to the end mean the unit has stopped.
+    if (failures > 0) {
+        out.result = StepResult::kFail;
+        out.detail = Stopped(lastFailure);
+    } else if (failed > 0) {
+        out.result = StepResult::kFail;
+        out.detail = std::to_string(failed) + " of " + std::to_string(taken) + " samples failed (" +
+                     lastFailure + ")" + (out.detail.empty() ? "" : "; " + out.detail);
+    }
 }
 
 void RunTotals(Bench& b, const PlanStep& step, StepOutcome& out) {

@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  --cut-frame           send only STX and half of each reply payload\n"
     "  --overlong N          pad each reply payload with blanks to N bytes\n"
     "  --hangup-after N      close the line after N replies, like an unplugged adapter\n"
+    "  --silent-after N      answer nothing after N replies, the line left open (a unit\n"
+    "                        that has stopped)\n"
     "  --forget-write CMD    answer OK to commands starting with CMD (e.g. \"is \") and\n"
     "                        change nothing: a unit that does not keep that setting\n"
     "  --ack TEXT            acknowledge with TEXT (e.g. 0) where OK is answered\n"
@@ -142,6 +144,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             ok = count(faults.overlongBytes);
         } else if (arg == "--hangup-after") {
             ok = count(faults.hangupAfter);
+        } else if (arg == "--silent-after") {
+            ok = count(faults.silentAfter);
         } else if (arg == "--forget-write") {
             const auto command = value();
             ok = command && !command->empty();

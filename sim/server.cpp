@@ -172,7 +172,7 @@ bool Server::Answer(const ReceivedFrame& frame, Clock::time_point commandEnd, En
         }
     }
     Log("<< " + Printable(frame.payload));
-    if (faults.silent) {
+    if (faults.silent || (faults.silentAfter != 0 && repliesSent_.load() >= faults.silentAfter)) {
         Log(">> (silent)");
         return false;
     }

@@ -29,6 +29,7 @@ struct FaultOptions {
     bool cutFrame = false;            // send STX and half the payload, then nothing
     std::uint32_t overlongBytes = 0;  // pad shorter reply payloads with blanks to this length
     std::uint32_t hangupAfter = 0;    // close the line after this many replies
+    std::uint32_t silentAfter = 0;    // answer nothing after this many replies (the line stays)
     std::string forgetWrite = {};     // commands starting so answer "OK" and change nothing
     std::string ack = {};             // answer this where the model answers "OK" (e.g. "0")
     // Commands answered with a fixed text instead of the model's reply (a

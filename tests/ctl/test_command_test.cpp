@@ -171,30 +171,38 @@ TEST(CtlTest, EachFaultFailsTheStepThatMeetsItAndTheThrottleGoesBack) {
     }
 }
 
-// The unit stops answering during the monitor step: a FAIL naming it, and
-// the run is still kept, with the settings READ at the start.
-TEST(CtlTest, AUnitThatHangsUpMidPlanIsAFailAndTheRunIsKept) {
-    TempDir dir;
-    const std::string plan = dir.Write("plan.toml",
-                                       "[[step]]\nbuzz-off = true\n[[step]]\nmonitor = 2\n"
-                                       "[[step]]\nbuzz-off = true\n");
-    sim::FaultOptions faults;
-    faults.hangupAfter = 23 + 1 + 2;  // the READ, the buzz-off, two samples
-    RunningSim sim(faults);
-    const std::string history = dir.File("history");
-    const CtlResult r = RunCtl({"test", plan, "--port", sim.Device(), "--history", history});
-    EXPECT_EQ(r.status, 8) << r.out << r.err;
-    const auto lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 5u) << r.out;
-    EXPECT_TRUE(Contains(lines[2], "monitor 2 s")) << lines[2];
-    EXPECT_TRUE(Contains(lines[2], "FAIL    the unit stopped answering")) << lines[2];
-    EXPECT_TRUE(Contains(lines[3], "NOT RUN")) << lines[3];
-    EXPECT_EQ(lines[4], "FAIL: monitor 2 s");
-    const auto kept = TestSnapshots(history);
-    ASSERT_EQ(kept.size(), 1u) << r.err;
-    const std::string text = SlurpFile(kept[0]);
-    EXPECT_TRUE(Contains(text, " FAIL\n")) << text;
-    EXPECT_TRUE(Contains(text, "\nidling_speed_rpm = 2800 ")) << text;
+// The unit stops answering during the monitor step, the adapter unplugged
+// or the unit silent on a line still there: a FAIL naming the step, and the
+// run is still kept, with the settings READ at the start.
+TEST(CtlTest, AUnitThatStopsAnsweringMidPlanIsAFailAndTheRunIsKept) {
+    constexpr std::uint32_t kReplies = 23 + 1 + 2;  // the READ, the buzz-off, two samples
+    sim::FaultOptions hangUp;
+    hangUp.hangupAfter = kReplies;
+    sim::FaultOptions silent;
+    silent.silentAfter = kReplies;
+    for (const sim::FaultOptions& faults : {hangUp, silent}) {
+        SCOPED_TRACE(faults.silentAfter ? "silent" : "hung up");
+        TempDir dir;
+        const std::string plan = dir.Write("plan.toml",
+                                           "[[step]]\nbuzz-off = true\n[[step]]\nmonitor = 2\n"
+                                           "[[step]]\nbuzz-off = true\n");
+        RunningSim sim(faults);
+        const std::string history = dir.File("history");
+        const CtlResult r = RunCtl({"test", plan, "--port", sim.Device(), "--history", history});
+        EXPECT_EQ(r.status, 8) << r.out << r.err;
+        const auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 5u) << r.out;
+        EXPECT_TRUE(Contains(lines[2], "monitor 2 s")) << lines[2];
+        EXPECT_TRUE(Contains(lines[2], "FAIL    the unit stopped answering: MON: no reply"))
+            << lines[2];
+        EXPECT_TRUE(Contains(lines[3], "NOT RUN")) << lines[3];
+        EXPECT_EQ(lines[4], "FAIL: monitor 2 s");
+        const auto kept = TestSnapshots(history);
+        ASSERT_EQ(kept.size(), 1u) << r.err;
+        const std::string text = SlurpFile(kept[0]);
+        EXPECT_TRUE(Contains(text, " FAIL\n")) << text;
+        EXPECT_TRUE(Contains(text, "\nidling_speed_rpm = 2800 ")) << text;
+    }
 }
 
 // A unit slower than a step's time limit fails that step by name.
