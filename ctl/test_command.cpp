@@ -50,8 +50,6 @@ constexpr std::uint32_t kMonitorIntervalMs = 500;  // as zn84ctl monitor samples
 
 // What the steps share while the plan runs.
 struct Bench {
-    explicit Bench(const plans::TestPlan& p) : plan(p) {}
-    const plans::TestPlan& plan;
     MemoryDialog start{};   // the READ before the first step
     SettingValues profile;  // what the profile wrote (held back rows not)
     bool haveProfile = false;
@@ -100,9 +98,8 @@ void RunVerify(Bench& b, const PlanStep& step, StepOutcome& out) {
 }
 
 void RunThrottle(Bench& b, const PlanStep& step, StepOutcome& out) {
-    static const char* const kMoves[] = {"closed", "idle", "open", "return"};
     const bool back = step.throttle == plans::ThrottleMove::kReturn;
-    const ThrottleWrite write = PlanThrottle(kMoves[static_cast<int>(step.throttle)],
+    const ThrottleWrite write = PlanThrottle(std::string(plans::ThrottleMoveName(step.throttle)),
                                              back ? "" : std::to_string(step.throttleValue));
     if (!write.problem.empty()) {
         out.result = StepResult::kFail;
@@ -389,7 +386,7 @@ int RunPlan(const std::string& port, const std::string& planPath, const std::str
     }
     const plans::TestPlan& plan = loaded->plan;
     const std::optional<WriteSource>& profile = loaded->profile;
-    Bench b(plan);
+    Bench b;
     if (!resultFile.empty()) b.linePrefix = PrintableText(port) + ": ";
     if (!OpenPort(port)) {
         WriteResult(resultFile, "FAIL", "the port could not be opened");

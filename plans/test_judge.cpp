@@ -18,11 +18,15 @@ std::string Joined(const std::vector<std::string>& parts) {
     return text;
 }
 
-std::string_view TotalKey(std::size_t index) {
+std::string_view TotalKeyOf(std::size_t index) {
     return index < kTotals.size() ? kTotals[index].key : std::string_view("?");
 }
 
 }  // namespace
+
+std::string_view ThrottleMoveName(ThrottleMove move) {
+    return kThrottleWords[static_cast<int>(move)];
+}
 
 std::string ShownNumber(double value) {
     char text[32];
@@ -36,7 +40,7 @@ std::string StepTitle(const PlanStep& step) {
         case StepKind::kVerify:
             return title + (step.verify == VerifyScope::kAll ? " all" : " profile");
         case StepKind::kThrottle:
-            title += " " + std::string(kThrottleWords[static_cast<int>(step.throttle)]);
+            title += " " + std::string(ThrottleMoveName(step.throttle));
             if (step.throttle != ThrottleMove::kReturn)
                 title += " " + std::to_string(step.throttleValue);
             return title;
@@ -134,11 +138,11 @@ Judgement JudgeTotals(const PlanStep& step, const TotalsNow& now,
     Judgement j;
     std::vector<std::string> faults;
     for (std::size_t i = 0; i < now.size(); ++i) {
-        if (now[i]) j.measured.push_back({std::string(TotalKey(i)), ShownNumber(*now[i])});
+        if (now[i]) j.measured.push_back({std::string(TotalKeyOf(i)), ShownNumber(*now[i])});
     }
     if (step.totals == TotalsCheck::kWithin) {
         for (const TotalLimit& t : step.totalLimits) {
-            const std::string key(TotalKey(t.total));
+            const std::string key(TotalKeyOf(t.total));
             if (t.total >= now.size() || !now[t.total]) {
                 faults.push_back(key + ": the unit gave no count");
             } else if (!WithinBounds(t.limit, *now[t.total])) {
@@ -154,7 +158,7 @@ Judgement JudgeTotals(const PlanStep& step, const TotalsNow& now,
     }
     std::size_t compared = 0;
     for (std::size_t i = 0; i < now.size() && earlier; ++i) {
-        const std::string key(TotalKey(i));
+        const std::string key(TotalKeyOf(i));
         for (const Measured& m : *earlier) {
             if (m.key != key) continue;
             const auto before = TotalNumber(m.text, false);

@@ -22,6 +22,10 @@ struct Judgement {
     std::vector<Measured> measured;
 };
 
+// "closed", "idle", "open", "return": as plans and the throttle command
+// name the moves.
+std::string_view ThrottleMoveName(ThrottleMove move);
+
 // One line naming what the step does: "verify profile", "throttle idle
 // 1200", "buzz-off", "wait 2 s", "monitor 10 s", "totals not-backwards".
 std::string StepTitle(const PlanStep& step);
