@@ -137,10 +137,12 @@ ctl_expect 0 '^0 to change, 1 unchanged, 1 held back' apply "$profile" --port CO
 printf 'profile = "profile.toml"\r\n[[step]]\r\nverify = "profile"\r\n[[step]]\r\nthrottle = "idle"\r\nvalue = 1200\r\n[[step]]\r\nmonitor = 1.5\r\nlimits.supply_V = { min = 11.0, max = 15.0 }\r\n[[step]]\r\nthrottle = "return"\r\n[[step]]\r\ntotals = "not-backwards"\r\n' \
     >"$wine_work/plan.toml"
 ctl_expect 0 '^PASS' test "$(windows_path "$wine_work/plan.toml")" --port COM5
-sed 's/max = 15.0/max = 5.0/' "$wine_work/plan.toml" >"$wine_work/low.toml"
+sed 's/min = 11.0, max = 15.0/min = 1.0, max = 5.0/' "$wine_work/plan.toml" >"$wine_work/low.toml"
 ctl_expect 8 'throttle return (the plan.s throttle handed back) PASS' \
     test "$(windows_path "$wine_work/low.toml")" --port COM5
 grep -q '^FAIL: monitor 1.5 s' "$wine_work/ctl.out" || { cat "$wine_work/ctl.out" >&2; exit 1; }
+# --all: a child zn84ctl.exe per unit, its result in the summary.
+ctl_expect 0 '^COM5  00412783  PASS    -' test "$(windows_path "$wine_work/plan.toml")" --all --only COM5
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" $tests/win32_link_bench.exe 200 5
