@@ -129,6 +129,13 @@ int main(int argc, char** argv) {
     diff->add_flag("--last", last,
                    "compare the unit with its own newest snapshot in the history instead of FILE")
         ->excludes(diffFile);
+    std::string checksum;
+    diff->add_option("--checksum", checksum,
+                     "compare the unit's settings checksum with XXXX (as a service record "
+                     "prints it, zn84ctl report); print the unit's; exit 1 when they differ")
+        ->type_name("XXXX")
+        ->excludes(diffFile)
+        ->excludes("--last");
 
     bool yes = false;
     auto* restore = withPort(app.add_subcommand(
@@ -322,8 +329,8 @@ int main(int argc, char** argv) {
         return zn84::cli::kBadInput;
     }
 
-    if (diff->parsed() && file.empty() && !last) {
-        std::fprintf(stderr, "zn84ctl diff: give FILE, or --last\n");
+    if (diff->parsed() && file.empty() && !last && checksum.empty()) {
+        std::fprintf(stderr, "zn84ctl diff: give FILE, --last or --checksum XXXX\n");
         return zn84::cli::kBadInput;
     }
     if (backup->parsed() && file.empty() && allFolder.empty() && intoFolder.empty()) {
@@ -350,6 +357,7 @@ int main(int argc, char** argv) {
         if (*read) return zn84::cli::ReadCommand(port, format == "json");
         if (*backup) return zn84::cli::BackupCommand(port, file, force);
         if (*diff && last) return zn84::cli::DiffLastCommand(port);
+        if (*diff && !checksum.empty()) return zn84::cli::DiffChecksumCommand(port, checksum);
         if (*diff) return zn84::cli::DiffCommand(port, file);
         if (*historyCmd) return zn84::cli::HistoryCommand(serial, diffTimes);
         if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup, planOptions);
