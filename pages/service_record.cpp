@@ -193,6 +193,16 @@ void AddSettings(HtmlPage& page, const ServiceRecord& record, const history::Sna
     page.EndSection();
 }
 
+// A limit as the plan would give it: no trailing zeros ("250", "11.5").
+std::string LimitText(double value) {
+    std::string text = NumberText(value, 3);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.ends_with('.')) text.pop_back();
+    }
+    return text;
+}
+
 std::string MeasuredText(const std::vector<plans::Measured>& measured) {
     std::string text;
     for (const plans::Measured& m : measured)
@@ -291,8 +301,8 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
             chart.svg.bands.push_back({spec.limit->min.value_or(axis.low),
                                        spec.limit->max.value_or(axis.high), kBandColour});
             std::string words = "limits:";
-            if (spec.limit->min) words += " min " + NumberText(*spec.limit->min, 3);
-            if (spec.limit->max) words += " max " + NumberText(*spec.limit->max, 3);
+            if (spec.limit->min) words += " min " + LimitText(*spec.limit->min);
+            if (spec.limit->max) words += " max " + LimitText(*spec.limit->max);
             chart.titles.back() += ", " + words + " (band)";
         }
         if (spec.limit && spec.limit->mustChange) chart.titles.back() += ", must change";
