@@ -90,9 +90,7 @@ std::string ShownText(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-std::string Unescaped(std::string_view text) {
+std::string UnshownText(std::string_view text) {
     auto hex = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     };
@@ -108,8 +106,6 @@ std::string Unescaped(std::string_view text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string_view EventName(Event event) {
     for (const auto& [e, name] : kEvents) {
@@ -260,7 +256,7 @@ std::optional<SnapshotInfo> ParseInfoHeader(std::string_view text) {
             haveTime = true;
         } else {
             for (std::size_t i = 0; i < std::size(kNames); ++i) {
-                if (key == kNames[i]) *fields[i] = Unescaped(value);
+                if (key == kNames[i]) *fields[i] = UnshownText(value);
             }
         }
     }

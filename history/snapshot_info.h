@@ -57,6 +57,8 @@ SnapshotInfo NewSnapshotInfo(Event event, std::string program, std::string versi
 // Bytes as a header line keeps them, fit for a terminal too: UTF-8 as it
 // is; control bytes, the backslash and bytes that are not UTF-8 as \xNN.
 std::string ShownText(std::string_view bytes);
+// The bytes ShownText was given, from what it made.
+std::string UnshownText(std::string_view text);
 
 // The comment lines that start a snapshot file, ending with an empty line.
 // Every value is kept on its line: control bytes, the backslash and bytes

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history/snapshot_info.h"
+#include "history/unit_history.h"
 #include "monitor/monitor_record.h"
 #include "plans/live_limits.h"
 
@@ -34,13 +35,13 @@ struct StepOutcome {
     // StepKindName of the step's kind, or "profile" for applying the plan's
     // profile before the first step.
     std::string name;
-    int line = 0;            // the plan line its [[step]] starts on; 0 for the profile
-    std::string title;       // what it did, one line ("monitor 10 s", "throttle idle 1200")
+    int line = 0;       // the plan line its [[step]] starts on; 0 for the profile
+    std::string title;  // what it did, one line ("monitor 10 s", "throttle idle 1200")
     StepResult result = StepResult::kNotRun;
-    std::string detail;      // why it failed, or a short word on what it found; may be empty
-    double seconds = 0;      // how long it took
+    std::string detail;  // why it failed, or a short word on what it found; may be empty
+    double seconds = 0;  // how long it took
     std::vector<Measured> measured;
-    LiveLimits limits;       // a monitor step's limits, for drawing them
+    LiveLimits limits;                   // a monitor step's limits, for drawing them
     std::vector<MonitorSample> samples;  // a monitor step's samples, in order
 };
 
@@ -49,8 +50,8 @@ struct TestRun {
     std::string profile;  // the profile's path as the plan gave it; empty for none
     std::string port;     // the port as shown to the user
     history::SnapshotTime started;
-    double seconds = 0;   // the whole run
-    bool passed = false;  // every step ran and passed
+    double seconds = 0;              // the whole run
+    bool passed = false;             // every step ran and passed
     std::vector<StepOutcome> steps;  // in the plan's order, the profile first when there is one
 
     // The first step that failed, or nothing.
@@ -66,5 +67,22 @@ std::string TestRunComments(const TestRun& run);
 // nothing when the file holds no run. Lines that cannot be read are
 // skipped, never guessed at.
 std::optional<TestRun> ParseTestRunComments(std::string_view fileText);
+
+// Keeps `run` in the unit's history: a snapshot of event test (`info`'s
+// event is set to it) holding the run and then `settingsText`, the settings
+// in the backup form as the unit held them at the end of the run.
+history::Recorded RecordTestRun(const history::HistoryStore& store, history::SnapshotInfo info,
+                                const TestRun& run, std::string_view settingsText);
+
+// The unit's newest test run in `store` with the snapshot that holds it;
+// nothing when it has none that can be read.
+struct RecordedRun {
+    history::Snapshot snapshot;
+    TestRun run;
+};
+std::optional<RecordedRun> LastTestRun(const history::HistoryStore& store, std::string_view serial);
+// The same from snapshots already listed (HistoryStore::Snapshots, newest
+// first).
+std::optional<RecordedRun> LastTestRun(const std::vector<history::Snapshot>& snapshots);
 
 }  // namespace zn84::plans

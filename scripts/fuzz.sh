@@ -32,7 +32,7 @@ case $seconds in
 esac
 
 all_targets=(receive_reply monitor_record monitor_tick text_rules codecs settings_sequence port_name sim_frames
-             settings_file log_reader chart_page plan)
+             settings_file log_reader chart_page plan test_run)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -41,7 +41,7 @@ targets=("$@")
 declare -A max_len=(
     [receive_reply]=4096 [monitor_record]=512 [monitor_tick]=4096 [text_rules]=512
     [codecs]=16 [settings_sequence]=4096 [port_name]=256 [sim_frames]=4096
-    [settings_file]=4096 [log_reader]=8192 [chart_page]=8192 [plan]=4096
+    [settings_file]=4096 [log_reader]=8192 [chart_page]=8192 [plan]=4096 [test_run]=8192
 )
 # The code each target is there to test, for the coverage figure: source
 # files, and where a file also holds code the target has no business
@@ -59,6 +59,7 @@ declare -A cov_files=(
     [log_reader]="plot/core/log_reader.cpp"
     [chart_page]="pages/html_text.cpp pages/svg_chart.cpp pages/log_charts.cpp pages/html_page.cpp"
     [plan]="plans/test_plan.cpp"
+    [test_run]="plans/test_run.cpp"
 )
 declare -A cov_functions=(
     [port_name]="PortNameFromBoxText|DeviceNameForPort|ParseComNumber"
