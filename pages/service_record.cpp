@@ -181,8 +181,9 @@ void AddSettings(HtmlPage& page, const ServiceRecord& record, const history::Sna
     }
     page.Add("</table>\n<p class=\"meta\">");
     if (record.profile)
-        page.Add(std::to_string(offProfile) + " setting" + (offProfile == 1 ? "" : "s") +
-                 " differ from the profile; ");
+        page.Add(std::to_string(offProfile) +
+                 (offProfile == 1 ? " setting differs" : " settings differ") +
+                 " from the profile; ");
     page.Add(previous ? std::to_string(changed) + " changed since the snapshot before."
                       : std::string("no snapshot before this one."));
     page.Add("</p>\n<p class=\"checksum\">Settings checksum: " +

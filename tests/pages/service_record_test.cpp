@@ -132,7 +132,7 @@ TEST(ServiceRecord, MarksWhereTheProfileAndTheSnapshotBeforeDiffer) {
     const std::string open = RowOf(page, "throttle_open_us");
     EXPECT_EQ(open.find("marked"), std::string::npos) << open;
     EXPECT_NE(open.find("Throttle fully open position [us]"), std::string::npos) << open;
-    EXPECT_NE(page.find("1 setting differ from the profile; 1 changed"), std::string::npos);
+    EXPECT_NE(page.find("1 setting differs from the profile; 1 changed"), std::string::npos);
 }
 
 TEST(ServiceRecord, ChecksumIsThatOfTheSettingsShown) {
