@@ -240,11 +240,22 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
         }
     }
 
+    // The samples by time. A time no step can have (not a number, before
+    // the step, beyond decades) comes only from a damaged file: that
+    // sample is left out rather than stretching the axis.
+    constexpr double kLongest = 1e9;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < step.samples.size(); ++i) {
+        const double t = step.samples[i].seconds;
+        if (std::isfinite(t) && t >= 0 && t <= kLongest) order.push_back(i);
+    }
+    if (order.empty()) return charts;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return step.samples[a].seconds < step.samples[b].seconds;
+    });
     std::vector<double> seconds;
-    seconds.reserve(step.samples.size());
-    for (const plans::MonitorSample& s : step.samples) seconds.push_back(s.seconds);
-    // Samples arrive in order; one out of order would only bend the axis.
-    std::sort(seconds.begin(), seconds.end());
+    seconds.reserve(order.size());
+    for (const std::size_t i : order) seconds.push_back(step.samples[i].seconds);
     const double end = std::max(seconds.back(), 1.0);
 
     SvgChart frame;
@@ -255,7 +266,7 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
     for (const plot::TimeTick& tick : plot::TimeTicks(0, end, 0, false, std::max(2, columns / 110)))
         frame.xTicks.push_back({tick.seconds, tick.label});
 
-    std::vector<double> values(step.samples.size());
+    std::vector<double> values(order.size());
     for (const Spec& spec : specs) {
         GroupChart chart;
         chart.group = spec.title;
@@ -265,8 +276,8 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
         bool whole = true;
         for (const std::size_t f : spec.fields) {
             const MonitorField& field = kMonitorFields[f];
-            for (std::size_t i = 0; i < step.samples.size(); ++i)
-                values[i] = plans::MonitorNumber(step.samples[i].record, f);
+            for (std::size_t i = 0; i < order.size(); ++i)
+                values[i] = plans::MonitorNumber(step.samples[order[i]].record, f);
             whole = whole && MonitorStepsPerUnit(field) == 1.0;
             SvgLine line;
             line.points = plot::Decimate(seconds, values, 0.0, end, columns);
@@ -283,11 +294,14 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
                 (field.unit.empty() ? "" : " (" + std::string(field.unit) + ")"));
             chart.svg.lines.push_back(std::move(line));
         }
-        if (spec.limit) {
-            if (spec.limit->min)
-                low = std::min(low, *spec.limit->min), high = std::max(high, *spec.limit->min);
-            if (spec.limit->max)
-                low = std::min(low, *spec.limit->max), high = std::max(high, *spec.limit->max);
+        // Limits come from a file too: only numbers are drawn.
+        const auto finite = [](const std::optional<double>& v) {
+            return v && std::isfinite(*v) ? v : std::nullopt;
+        };
+        const std::optional<double> min = spec.limit ? finite(spec.limit->min) : std::nullopt;
+        const std::optional<double> max = spec.limit ? finite(spec.limit->max) : std::nullopt;
+        for (const auto& v : {min, max}) {
+            if (v) low = std::min(low, *v), high = std::max(high, *v);
         }
         if (!(low <= high)) low = 0, high = 1;
         const plot::ValueAxis axis = plot::RoundValueAxis(low, high, 5, whole);
@@ -298,12 +312,12 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
             const double v = axis.low + static_cast<double>(i) * axis.step;
             chart.svg.yTicks.push_back({v, NumberText(v, axis.decimals)});
         }
-        if (spec.limit && (spec.limit->min || spec.limit->max)) {
-            chart.svg.bands.push_back({spec.limit->min.value_or(axis.low),
-                                       spec.limit->max.value_or(axis.high), kBandColour});
+        if (min || max) {
+            chart.svg.bands.push_back(
+                {min.value_or(axis.low), max.value_or(axis.high), kBandColour});
             std::string words = "limits:";
-            if (spec.limit->min) words += " min " + LimitText(*spec.limit->min);
-            if (spec.limit->max) words += " max " + LimitText(*spec.limit->max);
+            if (min) words += " min " + LimitText(*min);
+            if (max) words += " max " + LimitText(*max);
             chart.titles.back() += ", " + words + " (band)";
         }
         if (spec.limit && spec.limit->mustChange) chart.titles.back() += ", must change";

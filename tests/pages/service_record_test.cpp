@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,49 @@ TEST(ServiceRecord, MonitorStepDrawsEachLimitAsABand) {
     EXPECT_NE(page.find("NOT RUN"), std::string::npos);
     // 1,200 samples drawn as at most a few points per pixel column.
     EXPECT_LT(page.size(), 200'000u);
+}
+
+// A damaged file's samples: out of order, times no step has, a limit that
+// is no number. The chart keeps the good samples in time order.
+TEST(ServiceRecord, DamagedSamplesAndLimitsDoNotBendTheChart) {
+    const std::vector<history::Snapshot> h = TwoSnapshots();
+    plans::TestRun run = PassedRun();
+    plans::StepOutcome monitor;
+    monitor.name = "monitor";
+    monitor.title = "monitor";
+    monitor.result = plans::StepResult::kPass;
+    const auto head = static_cast<std::size_t>(MonitorFieldByKey("head_C"));
+    monitor.limits = {{head, {std::nan(""), 100.0, false}}};
+    const double times[] = {10, 0, NAN, -1, 1e300, INFINITY, 5};
+    const std::uint32_t temps[] = {30, 10, 99, 99, 99, 99, 20};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        plans::MonitorSample s;
+        s.seconds = times[i];
+        s.record.values[head] = temps[i];
+        monitor.samples.push_back(s);
+    }
+    run.steps.push_back(monitor);
+    ServiceRecord record;
+    record.history = h;
+    record.run = run;
+    const std::string page = ServiceRecordPage(record);
+    EXPECT_NE(page.find("limits: max 100 (band)"), std::string::npos);
+    // The line rises left to right through 10, 20, 30: its path's y falls.
+    // The chart's lines are inside its nested viewport, after the legend.
+    const auto viewport = page.find("<svg x=", page.find("<h3>"));
+    ASSERT_NE(viewport, std::string::npos);
+    const auto d = page.find(" d=\"M", viewport);
+    std::vector<double> ys;
+    std::string points = page.substr(d + 5, page.find('"', d + 5) - d - 5);
+    for (std::size_t at = 0; at < points.size();) {
+        const auto blank = points.find(' ', at);
+        const auto next = points.find_first_of("ML", blank);
+        ys.push_back(std::stod(points.substr(blank + 1, next - blank - 1)));
+        at = next == std::string::npos ? points.size() : next;
+    }
+    ASSERT_EQ(ys.size(), 3u) << points;
+    EXPECT_GT(ys[0], ys[1]) << points;
+    EXPECT_GT(ys[1], ys[2]) << points;
 }
 
 TEST(ServiceRecord, UnitNeverTestedSaysSo) {
