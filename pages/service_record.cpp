@@ -21,17 +21,16 @@ namespace {
 
 // Styles of the record's own parts; the frame's sheet has the rest.
 constexpr std::string_view kRecordStyle =
-    "<style>"
-    "table.record{border-collapse:collapse;width:100%;font-size:.9em;margin:.3em 0}"
+    "table.record{border-collapse:collapse;width:100%;font-size:.9em;margin:.3em 0}\n"
     "table.record th,table.record td{border:1px solid #bbb;padding:.15em .4em;text-align:left;"
-    "vertical-align:top}"
-    "table.record th{background:#eee}"
-    "tr.marked td{background:#fff3c4}"
-    ".pass{color:#176e22;font-weight:bold}.fail{color:#b00020;font-weight:bold}"
-    ".result{font-size:1.3em}"
-    "td.value{font-family:monospace;word-break:break-all}"
-    "p.checksum{font-family:monospace;font-size:1.1em}"
-    "</style>\n";
+    "vertical-align:top}\n"
+    "table.record th{background:#eee}\n"
+    "table.unit{width:auto;min-width:50%}\n"
+    "tr.marked td{background:#fff3c4}\n"
+    ".pass{color:#176e22;font-weight:bold}.fail{color:#b00020;font-weight:bold}\n"
+    ".result{font-size:1.3em}\n"
+    "td.value{font-family:monospace;word-break:break-all}\n"
+    "p.checksum{font-family:monospace;font-size:1.1em}\n";
 
 constexpr const char* kBandColour = "#2ca02c";
 
@@ -102,7 +101,7 @@ std::vector<plans::Measured> Totals(const ServiceRecord& record, std::string& so
 
 void AddUnit(HtmlPage& page, const ServiceRecord& record, const history::Snapshot* current) {
     page.BeginSection("Unit");
-    page.Add("<table class=\"record\">\n");
+    page.Add("<table class=\"record unit\">\n");
     const history::SnapshotInfo* info = current ? &current->info : nullptr;
     auto row = [&](std::string_view name, std::string_view value) {
         page.Add("<tr><th>" + HtmlText(name) + "</th>" + Cell(value) + "</tr>\n");
@@ -430,7 +429,7 @@ std::string ServiceRecordPage(const ServiceRecord& record) {
     if (current) previous = NewestReadable(record.history, (current - record.history.data()) + 1);
     std::string serial = current ? current->info.serial : std::string();
     HtmlPage page("Service record" + (serial.empty() ? std::string() : " of unit " + serial));
-    page.Add(std::string(kRecordStyle));
+    page.AddStyle(kRecordStyle);
     page.Add("<p class=\"meta\">Written " + HtmlText(history::LocalTimeText(record.written)) +
              " by " + HtmlText(record.maker) + ".</p>\n");
     if (!current) {
@@ -454,7 +453,7 @@ std::string ServiceRecordPage(const ServiceRecord& record) {
 std::string BatchSummaryPage(std::string_view title, std::span<const BatchRow> rows,
                              const history::SnapshotTime& written, std::string_view maker) {
     HtmlPage page(title);
-    page.Add(std::string(kRecordStyle));
+    page.AddStyle(kRecordStyle);
     page.Add("<p class=\"meta\">Written " + HtmlText(history::LocalTimeText(written)) + " by " +
              HtmlText(maker) + ".</p>\n");
     std::size_t passed = 0;

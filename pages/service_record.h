@@ -22,10 +22,9 @@ struct ServiceRecord {
     // The unit's snapshots, newest first (HistoryStore::Snapshots). The
     // newest one that could be read is the settings the record shows.
     std::span<const history::Snapshot> history;
-    // The unit's newest test run and the snapshot that kept it; nothing for
-    // a unit never tested.
+    // The unit's newest test run (plans::LastTestRun); nothing for a unit
+    // never tested.
     std::optional<plans::TestRun> run;
-    const history::Snapshot* runSnapshot = nullptr;
     // The run's profile as read now; nothing when the run had none or it
     // could not be read (`profileProblem` says why).
     std::optional<SettingValues> profile;
