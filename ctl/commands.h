@@ -23,6 +23,9 @@ int BackupCommand(const std::string& port, const std::string& file, bool force);
 // --all has each unit's process do.
 int BackupIntoCommand(const std::string& port, const std::string& folder);
 int DiffCommand(const std::string& port, const std::string& file);
+// The unit's settings checksum against one a service record printed:
+// kOk when the same, kDifferent (and the unit's checksum) when not.
+int DiffChecksumCommand(const std::string& port, const std::string& checksum);
 // restore and init save the unit's settings first unless `noBackup`.
 // restore, write (and apply) show the plan of what will change first and
 // stop there with --dry-run.

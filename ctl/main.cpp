@@ -11,6 +11,7 @@
 #include "ctl/apply_command.h"
 #include "ctl/commands.h"
 #include "ctl/history_record.h"
+#include "ctl/report_command.h"
 #include "ctl/session.h"
 #include "ctl/system_words.h"
 #include "ctl/test_command.h"
@@ -20,10 +21,11 @@
 namespace {
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 differences found (diff, history --diff), or\n"
-    "something would change (--dry-run); 2 bad usage, a bad settings file,\n"
-    "another unit's file to restore without --other-unit (nothing was\n"
-    "written) or a file that is no monitor log (chart); 3 the port could not\n"
+    "Exit status: 0 success; 1 differences found (diff, history --diff, the\n"
+    "checksum of diff --checksum), or something would change (--dry-run); 2\n"
+    "bad usage, a bad settings file, another unit's file to restore without\n"
+    "--other-unit (nothing was written), a file that is no monitor log\n"
+    "(chart) or a unit without history (report); 3 the port could not\n"
     "be opened; 4 the controller did not answer or answered wrongly; 5 the\n"
     "unit does not hold what was written (restore, apply, write); 6 a local\n"
     "file could not be read or written (the file that was there is left as it\n"
@@ -132,6 +134,13 @@ int main(int argc, char** argv) {
     diff->add_flag("--last", last,
                    "compare the unit with its own newest snapshot in the history instead of FILE")
         ->excludes(diffFile);
+    std::string checksum;
+    diff->add_option("--checksum", checksum,
+                     "compare the unit's settings checksum with XXXX (as a service record "
+                     "prints it, zn84ctl report); print the unit's; exit 1 when they differ")
+        ->type_name("XXXX")
+        ->excludes(diffFile)
+        ->excludes("--last");
 
     bool yes = false;
     auto* restore = withPort(app.add_subcommand(
@@ -336,6 +345,39 @@ int main(int argc, char** argv) {
                      "by default all but the lifetime totals")
         ->delimiter(',');
 
+    std::string reportOut;
+    bool reportAll = false;
+    auto* report = withHistory(app.add_subcommand(
+        "report",
+        "write a unit's service record: one self-contained HTML page (prints on A4) with its "
+        "identification and totals, every setting marked where it differs from its last test's "
+        "profile and from the snapshot before, the last test run step by step with charts of "
+        "its monitor steps, its history, and a settings checksum that diff --checksum holds "
+        "the unit to later"));
+    auto* reportSerial = report->add_option(
+        "SERIAL", serial,
+        "the unit by serial number, from the history alone (no-serial for units that gave none)");
+    report
+        ->add_option("--port", port,
+                     "READ the unit on this port now (kept as a snapshot, as read does) and "
+                     "write the record of its serial number, with the totals it reads now")
+        ->type_name("NAME")
+        ->excludes(reportSerial);
+    report->add_flag("--quiet,-q", quiet, "no progress on standard error");
+    report
+        ->add_flag("--all", reportAll,
+                   "one record per unit in the history, DIR/UNIT.html, and DIR/index.html "
+                   "listing them (serial, last result, first failing step, link)")
+        ->excludes(reportSerial)
+        ->excludes("--port");
+    report
+        ->add_option("-o,--output", reportOut,
+                     "the page to write (FILE.html); with --all the folder (made when missing)")
+        ->type_name("FILE.html|DIR")
+        ->required();
+    report->add_flag("--force", force,
+                     "overwrite the page(s) if there (a page stays as it was if its write fails)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -346,12 +388,16 @@ int main(int argc, char** argv) {
         return zn84::cli::kBadInput;
     }
 
-    if (diff->parsed() && file.empty() && !last) {
-        std::fprintf(stderr, "zn84ctl diff: give FILE, or --last\n");
+    if (diff->parsed() && file.empty() && !last && checksum.empty()) {
+        std::fprintf(stderr, "zn84ctl diff: give FILE, --last or --checksum XXXX\n");
         return zn84::cli::kBadInput;
     }
     if (backup->parsed() && file.empty() && allFolder.empty() && intoFolder.empty()) {
         std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
+        return zn84::cli::kBadInput;
+    }
+    if (report->parsed() && serial.empty() && port.empty() && !reportAll) {
+        std::fprintf(stderr, "zn84ctl report: give SERIAL, --port PORT or --all\n");
         return zn84::cli::kBadInput;
     }
     for (CLI::App* cmd : needPort) {
@@ -370,6 +416,9 @@ int main(int argc, char** argv) {
     zn84::cli::SetHistoryOptions(history);
     auto run = [&]() -> int {
         if (*chart) return zn84::cli::ChartCommand(logs, chartOptions);
+        if (*report && reportAll) return zn84::cli::ReportAllCommand(reportOut, force);
+        if (*report && !serial.empty()) return zn84::cli::ReportCommand(serial, reportOut, force);
+        if (*report) return zn84::cli::ReportPortCommand(port, reportOut, force);
         if (*ports) return zn84::cli::PortsCommand(probe, only);
         if (*backup && !allFolder.empty()) return zn84::cli::BackupAllCommand(allFolder, only);
         if (*backup && !intoFolder.empty()) return zn84::cli::BackupIntoCommand(port, intoFolder);
@@ -377,6 +426,7 @@ int main(int argc, char** argv) {
         if (*read) return zn84::cli::ReadCommand(port, format == "json");
         if (*backup) return zn84::cli::BackupCommand(port, file, force);
         if (*diff && last) return zn84::cli::DiffLastCommand(port);
+        if (*diff && !checksum.empty()) return zn84::cli::DiffChecksumCommand(port, checksum);
         if (*diff) return zn84::cli::DiffCommand(port, file);
         if (*historyCmd) return zn84::cli::HistoryCommand(serial, diffTimes);
         if (*restore) return zn84::cli::RestoreCommand(port, file, noBackup, planOptions);

@@ -23,6 +23,7 @@
 #include "settings/checked_writes.h"
 #include "settings/plain_text.h"
 #include "settings/settings_check.h"
+#include "settings/settings_checksum.h"
 #include "settings/settings_file.h"
 #include "settings/store_commands.h"
 #include "settings/unit_backup.h"
@@ -110,15 +111,13 @@ int InfoCommand(const std::string& port) {
     }
     // The interface as the radio buttons show it: the code the write would send.
     const std::string code = ValueFromDialog(dlg, *FindSettingKey("comm_interface")).items[0];
-    std::string shown = "none of the four (a code without a button)";
-    for (const InterfaceChoice& choice : kInterfaces) {
-        if (code == std::to_string(choice.code))
-            shown = std::string(choice.name) + " (" + code + ")";
-    }
-    std::printf("interface: %s\n", shown.c_str());
+    std::printf("interface: %s\n", InterfaceShownText(code).c_str());
     for (const TotalRecord& total : kTotals)
         std::printf("%.*s: %s\n", static_cast<int>(total.key.size()), total.key.data(),
                     std::string(Trim(dlg.Text(total.editId))).c_str());
+    // What a service record prints, so the unit can be held to it later.
+    std::printf("settings checksum: %s\n",
+                ChecksumText(SettingsChecksum(ValuesFromDialog(dlg))).c_str());
     if (HistoryOn()) {
         const auto against = CompareWithNewest(dlg);
         std::printf("history: %s\n",
@@ -216,6 +215,22 @@ int DiffCommand(const std::string& port, const std::string& file) {
     const auto keys = DifferingKeys(*fileValues, unit);
     PrintDifferences(stdout, *fileValues, unit, keys);
     return keys.empty() ? kOk : kDifferent;
+}
+
+int DiffChecksumCommand(const std::string& port, const std::string& checksum) {
+    const auto wanted = ParseChecksumText(checksum);
+    if (!wanted) {
+        return Fail(kBadInput, "--checksum: \"" + EscapedText(checksum) +
+                                   "\" is no settings checksum (16 hex digits, as a service "
+                                   "record prints it: 1a2b-3c4d-5e6f-7a8b)");
+    }
+    if (const int status = Opened(port)) return status;
+    MemoryDialog dlg;
+    if (!ReadUnit(dlg)) return kNoAnswer;
+    const std::uint64_t held = SettingsChecksum(ValuesFromDialog(dlg));
+    std::printf("settings checksum: %s (%s %s)\n", ChecksumText(held).c_str(),
+                held == *wanted ? "the same as" : "differs from", ChecksumText(*wanted).c_str());
+    return held == *wanted ? kOk : kDifferent;
 }
 
 int WriteCommand(const std::string& port, const std::vector<std::string>& words, bool store,

@@ -53,6 +53,7 @@ std::string HtmlPage::Text() const {
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<title>" + title_ + "</title>\n<style>";
     out += kStyle;
+    out += style_;
     out += "</style>\n</head>\n<body>\n<h1>" + title_ + "</h1>\n";
     out += body_;
     out += "</body>\n</html>\n";

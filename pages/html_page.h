@@ -14,6 +14,8 @@ class HtmlPage {
     // `title` is text (escaped here).
     explicit HtmlPage(std::string_view title);
 
+    // Style rules of the page's own parts, after the frame's.
+    void AddStyle(std::string_view css) { style_ += css; }
     // Markup the caller has built, with every text in it escaped.
     void Add(std::string_view markup) { body_ += markup; }
     // A section that printing starts on a page of its own (but the first).
@@ -25,6 +27,7 @@ class HtmlPage {
 
   private:
     std::string title_;
+    std::string style_;
     std::string body_;
 };
 

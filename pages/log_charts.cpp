@@ -15,14 +15,19 @@ namespace zn84::pages {
 
 namespace {
 
-// zn84-plot's colours, by column, so a value has the same colour in both.
-constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
-                                    "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
 // The lines drawn over the first one are dashed in turn, so that lines
 // that coincide stay apart.
 constexpr const char* kDashes[] = {"", "8 4", "2 3", "8 3 2 3", "8 3 2 3 2 3"};
 
 }  // namespace
+
+std::string LineColour(std::size_t column) {
+    // zn84-plot's colours, by column, so a value has the same colour in both.
+    static constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
+                                               "#9467bd", "#8c564b", "#e377c2", "#17becf",
+                                               "#7f7f7f", "#bcbd22"};
+    return kColours[column % std::size(kColours)];
+}
 
 std::vector<GroupChart> LogGroupCharts(const plot::LogSeries& series,
                                        const LogChartOptions& options) {
@@ -80,7 +85,7 @@ std::vector<GroupChart> LogGroupCharts(const plot::LogSeries& series,
                     high = std::max(high, p.y);
                 }
             }
-            line.colour = kColours[members[k] % std::size(kColours)];
+            line.colour = LineColour(members[k]);
             // The first line of a chart wider than those drawn over it.
             line.width = k == 0 ? (members.size() > 1 ? 3.5 : 2.0) : 1.5;
             line.dash = kDashes[k % std::size(kDashes)];

@@ -28,6 +28,9 @@ struct GroupChart {
     SvgChart svg;
 };
 
+// The colour of the line of column `column`, as zn84-plot draws it.
+std::string LineColour(std::size_t column);
+
 // The charts of `series`, top to bottom in the field table's group order.
 std::vector<GroupChart> LogGroupCharts(const plot::LogSeries& series,
                                        const LogChartOptions& options);

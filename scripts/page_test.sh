@@ -3,17 +3,36 @@
 # headless): printed to PDF, pdftotext finds the heading, every chart's
 # title and its values' names and units; in a screenshot the line steps
 # where the log's step is; and the page asks for nothing beyond its file
-# (chromium's net log holds no request the page made).
-# Usage: scripts/page_test.sh [BUILD_DIR]   (default build; needs zn84ctl built)
+# (chromium's net log holds no request the page made). Then the same for a
+# service record made by zn84ctl report from a history that zn84ctl filled
+# against zn84-sim, with a test run in it: the PDF shows the serial number,
+# every setting's name and value, PASS/FAIL and the settings checksum.
+# Usage: scripts/page_test.sh [BUILD_DIR]   (default build; needs zn84ctl,
+# zn84-sim and tests/pages/record_test_run built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 zn84ctl="$build/ctl/zn84ctl"
 bash scripts/deps.sh chromium poppler-utils
 
+source scripts/sim_background.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_sims; rm -rf "$work"' EXIT
 fail() { echo "page_test: $*" >&2; exit 1; }
+
+# Requests a page made carry the file's own site in their isolation key;
+# the browser's own (updates, accounts) do not.
+no_requests() {  # NET_LOG
+    python3 - "$1" <<'PY'
+import json, sys
+log = json.load(open(sys.argv[1]))
+start = log["constants"]["logEventTypes"]["URL_REQUEST_START_JOB"]
+made = [e["params"]["url"] for e in log["events"]
+        if e["type"] == start and "file://" in e["params"].get("network_isolation_key", "")
+        and not e["params"]["url"].startswith(("file:", "data:", "about:"))]
+assert not made, f"the page asked for {made}"
+PY
+}
 
 # Ten minutes at a row a second: the head temperature steps from 20 to 90 °C
 # at 10:05:00, 300 s into the run; the speed holds 3000 rpm with one spike.
@@ -56,8 +75,8 @@ browser "file://$work/page.html" --window-size=1000,700 --hide-scrollbars \
     --screenshot="$work/page.png" --log-net-log="$work/net.json" --net-log-capture-mode=Default
 [ -n "${PAGE_TEST_KEEP:-}" ] && cp "$work/page.png" "$work/page.pdf" "$PAGE_TEST_KEEP/"
 
-python3 - "$work/page.png" "$work/net.json" <<'PY'
-import json, struct, sys, zlib
+python3 - "$work/page.png" <<'PY'
+import struct, sys, zlib
 
 def read_png(path):
     """Width, height and rows of RGB(A) pixels of an 8-bit, non-interlaced PNG."""
@@ -120,15 +139,49 @@ assert low_side and high_side and max(low_side) - min(low_side) <= 4 and max(hig
 assert min(low_side) > max(high_side) + 100, "the line does not rise at the step"
 print(f"page_test: the step at x={step} (expected {expected:.0f}), "
       f"levels at y={sum(low_side)//len(low_side)} and {sum(high_side)//len(high_side)}")
-
-# Requests the page made carry the file's own site in their isolation key;
-# the browser's own (updates, accounts) do not.
-log = json.load(open(sys.argv[2]))
-start = log["constants"]["logEventTypes"]["URL_REQUEST_START_JOB"]
-made = [e["params"]["url"] for e in log["events"]
-        if e["type"] == start and "file://" in e["params"].get("network_isolation_key", "")
-        and not e["params"]["url"].startswith(("file:", "data:", "about:"))]
-assert not made, f"the page asked for {made}"
-print("page_test: no request left the page")
 PY
+no_requests "$work/net.json" || fail "the chart page made a request"
+echo "page_test: no request left the chart page"
+
+# The service record: a unit read by zn84ctl on zn84-sim, a failing test
+# run against a profile kept in its history, then a setting written.
+start_sim "$build/sim/zn84-sim" --serial 00412783
+history="$work/history"
+ctl() { "$zn84ctl" --history "$history" "$@"; }
+ctl read --port "$SIM_DEVICE" > /dev/null
+printf 'idling_speed_rpm = 2900\n' > "$work/profile.toml"
+"$build/tests/pages/record_test_run" "$history" 00412783 fail "$work/profile.toml" > /dev/null
+# A change after the run: marked against the snapshot before.
+ctl write idling_speed_rpm=3000 --yes --port "$SIM_DEVICE" > /dev/null
+ctl read --no-history --port "$SIM_DEVICE" > "$work/settings.toml"
+ctl report 00412783 -o "$work/record.html" > /dev/null
+checksum=$(ctl info --port "$SIM_DEVICE" | sed -n 's/^settings checksum: //p')
+[ -n "$checksum" ] || fail "info prints no settings checksum"
+if grep -nE '<script|<link|<img|<iframe|<object|src=|href=|url\(|@import' "$work/record.html"; then
+    fail "the record refers to something outside itself"
+fi
+browser "file://$work/record.html" --no-pdf-header-footer --print-to-pdf="$work/record.pdf"
+pdfinfo "$work/record.pdf" | grep -q 'Page size:.*(A4)' || fail "the record's PDF is not A4"
+pdftotext "$work/record.pdf" "$work/record.txt"
+# Table cells wrap where the sheet ends them: compared without blanks.
+python3 - "$work/record.txt" "$work/settings.toml" "$checksum" <<'PY' || fail "the record's PDF lacks texts"
+import re, sys
+text = re.sub(r"\s+", "", open(sys.argv[1], encoding="utf-8").read())
+wanted = ["00412783", "Settingschecksum:" + sys.argv[3], "Result:FAIL", "PASS", "FAIL",
+          "Firstfailingstep:throttleidle1200", "differs:profile2900", "changed,was2800"]
+for line in open(sys.argv[2], encoding="utf-8"):
+    m = re.match(r"(\w+) = (.*?)  # (.*)", line.rstrip("\n"))
+    if m:  # the dialog's name of the setting, its key and its value
+        wanted += [re.split(r" \(|: ", m.group(3))[0], m.group(1), m.group(2)]
+missing = [w for w in wanted if re.sub(r"\s+", "", w) not in text]
+assert not missing, f"not in the PDF: {missing}"
+print(f"page_test: the record's PDF shows {len(wanted)} texts: serial, settings, results, checksum")
+PY
+browser "file://$work/record.html" --window-size=1000,1400 --hide-scrollbars \
+    --screenshot="$work/record.png" --log-net-log="$work/record-net.json" \
+    --net-log-capture-mode=Default
+[ -s "$work/record.png" ] || fail "no screenshot of the record"
+[ -n "${PAGE_TEST_KEEP:-}" ] && cp "$work/record.png" "$work/record.pdf" "$PAGE_TEST_KEEP/"
+no_requests "$work/record-net.json" || fail "the record made a request"
+echo "page_test: no request left the record"
 echo "page_test: OK"

@@ -113,6 +113,20 @@ grep -q '<h2>Speeds</h2>' "$wine_work/run.html" || { echo "zn84ctl.exe chart: no
 ctl_expect 2 'notes.txt:1: not a monitor log' chart "$(windows_path "$wine_work/notes.txt")" \
     -o "$(windows_path "$wine_work/notes.html")"
 [ ! -e "$wine_work/notes.html" ] || { echo "zn84ctl.exe chart wrote a page of no log" >&2; exit 1; }
+# zn84ctl.exe report: the service record of the unit on COM12 from its
+# history, then after a READ there; the checksum it prints holds the unit
+# (info prints the same one), until a write changes it.
+ctl_expect 0 'wrote the service record of unit 00770001' report 00770001 \
+    -o "$(windows_path "$wine_work/record.html")"
+ctl_expect 0 'never tested' report --port COM12 -o "$(windows_path "$wine_work/record.html")" --force
+ctl_expect 0 'settings checksum: ' info --port COM12
+checksum=$(sed -n 's/^settings checksum: \([0-9a-f-]*\).*/\1/p' "$wine_work/ctl.out")
+grep -q "Settings checksum: $checksum" "$wine_work/record.html" ||
+    { echo "zn84ctl.exe report: not the checksum info prints ($checksum)" >&2; exit 1; }
+ctl_expect 0 'the same as' diff --checksum "$checksum" --port COM12
+ctl_expect 0 'stored and verified' write idling_speed_rpm=3100 --store --port COM12
+ctl_expect 1 "differs from $checksum" diff --checksum "$checksum" --port COM12
+ctl_expect 2 'has no history' report 99999999 -o "$(windows_path "$wine_work/none.html")"
 # The real dialog, driven from a second program; the good simulator's log
 # shows what it sent. The units' snapshots go to a folder of the run's own,
 # which the driver looks into after READ.

@@ -89,4 +89,12 @@ std::string InterfaceCodesText(bool plain) {
     return text;
 }
 
+std::string InterfaceShownText(std::string_view code) {
+    for (const InterfaceChoice& choice : kInterfaces) {
+        if (code == std::to_string(choice.code))
+            return std::string(choice.name) + " (" + std::string(code) + ")";
+    }
+    return "none of the four (a code without a button)";
+}
+
 }  // namespace zn84

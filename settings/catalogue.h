@@ -72,6 +72,9 @@ extern const std::array<InterfaceChoice, 4> kInterfaceWriteOrder;
 // "0 (PWM), 1 (S.BUS2), 2 (RS485) or 5 (S.BUS)" in code order; with `plain`,
 // "0 PWM, 1 S.BUS2, 2 RS485, 5 S.BUS".
 std::string InterfaceCodesText(bool plain);
+// The interface a code selects as its button says it, "S.BUS (5)"; a code
+// without a button says so.
+std::string InterfaceShownText(std::string_view code);
 
 inline constexpr std::string_view kInterfaceLabel = "Communication I/F";
 inline constexpr std::string_view kInterfaceRead = "commr";
