@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
         "worst one");
     test->add_option("--only", only, "with --all: look at these ports only")->needs(testAllFlag);
     // What --all has each unit's process write its summary line to.
-    test->add_option("--result-file", resultFile)->group("")->excludes(testAllFlag);
+    test->add_option("--result-file", resultFile)->group("");
 
     std::vector<std::string> logs;
     zn84::cli::ChartOptions chartOptions;

@@ -451,9 +451,10 @@ int RunPlan(const std::string& port, const std::string& planPath, const std::str
     run.seconds = SecondsSince(started);
 
     // The record's settings are what the unit holds at the end; when it no
-    // longer answers, what it held at the start.
+    // longer answers, what it held at the start. Without a history there is
+    // no record to READ for.
     MemoryDialog end;
-    const bool endRead = !CommPortHasGone() && ReadWhy(end).empty();
+    const bool endRead = HistoryOn() && !CommPortHasGone() && ReadWhy(end).empty();
     const int recorded = RecordTestRun(endRead ? end : b.start, plans::TestRunComments(run));
 
     const StepOutcome* first = run.FirstFailure();
