@@ -22,10 +22,10 @@ struct EveryUnit {
     int status = 0;  // kNoPort when a port named was missing; kNoAnswer when no unit answered
 };
 
-// The arguments of the child for the unit on `port`, `index` counting the
-// children from 0.
-using ChildArguments =
-    std::function<std::vector<std::string>(const std::string& port, std::size_t index)>;
+// The arguments of the child for the unit on `port` whose serial number
+// the probe read as `serial`, `index` counting the children from 0.
+using ChildArguments = std::function<std::vector<std::string>(
+    const std::string& port, const std::string& serial, std::size_t index)>;
 
 // Probes the ports (`only`, or every one present), starts a child for each
 // unit found and waits for them all. `what` names the children's work in

@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
         "lowest, highest and mean are printed (to standard error with --csv)");
 
     std::string planFile;
-    std::string resultFile;
+    zn84::cli::TestOptions testOptions;
     bool testAll = false;
     auto* test = withHistory(withPort(app.add_subcommand(
         "test",
@@ -325,7 +325,12 @@ int main(int argc, char** argv) {
         "worst one");
     test->add_option("--only", only, "with --all: look at these ports only")->needs(testAllFlag);
     // What --all has each unit's process write its summary line to.
-    test->add_option("--result-file", resultFile)->group("");
+    test->add_option("--report", testOptions.report,
+                     "then write the unit's service record (as zn84ctl report) to this HTML file, "
+                     "passed or failed; with --all a folder: a record per unit, named by serial "
+                     "number, and index.html, the bench's summary");
+    test->add_flag("--force", testOptions.force, "replace records already there");
+    test->add_option("--result-file", testOptions.resultFile)->group("");
 
     std::vector<std::string> logs;
     zn84::cli::ChartOptions chartOptions;
@@ -396,6 +401,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zn84ctl backup: give FILE, or --all DIR\n");
         return zn84::cli::kBadInput;
     }
+    if (test->parsed() && !testOptions.report.empty() && history.off) {
+        std::fprintf(stderr,
+                     "zn84ctl test: --report is made from the history (not --no-history)\n");
+        return zn84::cli::kBadInput;
+    }
     if (report->parsed() && serial.empty() && port.empty() && !reportAll) {
         std::fprintf(stderr, "zn84ctl report: give SERIAL, --port PORT or --all\n");
         return zn84::cli::kBadInput;
@@ -436,8 +446,8 @@ int main(int argc, char** argv) {
         if (*init) return zn84::cli::InitCommand(port, noBackup);
         if (*buzzOff) return zn84::cli::BuzzOffCommand(port);
         if (*send) return zn84::cli::SendCommandLine(port, payload);
-        if (*test && testAll) return zn84::cli::TestAllCommand(planFile, only);
-        if (*test) return zn84::cli::TestCommand(port, planFile, resultFile);
+        if (*test && testAll) return zn84::cli::TestAllCommand(planFile, only, testOptions);
+        if (*test) return zn84::cli::TestCommand(port, planFile, testOptions);
         if (*monitor) return zn84::cli::MonitorCommand(port, monitorOptions);
         return zn84::cli::kOk;
     };

@@ -113,7 +113,7 @@ EveryUnit RunOnEveryUnit(const std::vector<std::string>& only, const ChildArgume
         }
         // The link serves one port per process: each unit gets a zn84ctl
         // of its own.
-        std::vector<std::string> args = childArgs(r.port, every.runs.size());
+        std::vector<std::string> args = childArgs(r.port, r.serialNumber, every.runs.size());
         for (std::string& a : HistoryArguments()) args.push_back(std::move(a));
         const std::intptr_t child = platform::StartChild(self, args);
         every.runs.push_back({r.port, r.serialNumber, kNoAnswer});
@@ -141,7 +141,7 @@ int BackupAllCommand(const std::string& folder, const std::vector<std::string>& 
     // time, never over another file.
     const EveryUnit every = RunOnEveryUnit(
         only,
-        [&](const std::string& port, std::size_t) {
+        [&](const std::string& port, const std::string&, std::size_t) {
             return std::vector<std::string>{"backup", "--into", folder, "--port", port, "--quiet"};
         },
         "a backup");

@@ -18,6 +18,7 @@
 #include "ctl/commands.h"
 #include "ctl/every_unit.h"
 #include "ctl/history_record.h"
+#include "ctl/report_command.h"
 #include "ctl/session.h"
 #include "history/store_names.h"
 #include "link/comm_port.h"
@@ -377,7 +378,18 @@ void PrintSummary(const std::vector<SummaryRow>& rows) {
     }
 }
 
-int RunPlan(const std::string& port, const std::string& planPath, const std::string& resultFile) {
+// The unit's service record, once its run is in the history. A unit with
+// no serial number shares its history folder with every other such unit,
+// so a record of it would mix theirs.
+int WriteRecordOfRun(const std::string& serial, const TestOptions& options) {
+    if (options.report.empty()) return kOk;
+    if (serial.empty())
+        return Fail(kBadInput, "no service record: the unit gave no serial number to file it by");
+    return WriteServiceRecord(serial, options.report, options.force);
+}
+
+int RunPlan(const std::string& port, const std::string& planPath, const TestOptions& options) {
+    const std::string& resultFile = options.resultFile;
     int loadStatus = kOk;
     const auto loaded = LoadPlan(planPath, loadStatus);
     if (!loaded) {
@@ -467,16 +479,19 @@ int RunPlan(const std::string& port, const std::string& planPath, const std::str
                     first ? first->title.c_str() : "");
     }
     WriteResult(resultFile, run.passed ? "PASS" : "FAIL", firstStep);
-    return run.passed ? recorded : kTestFailed;
+    // A record only of a run the history kept: the record is read from it.
+    const int record = recorded == kOk ? WriteRecordOfRun(serial, options) : kOk;
+    return WorseStatus(run.passed ? recorded : kTestFailed, record);
 }
 
 }  // namespace
 
-int TestCommand(const std::string& port, const std::string& plan, const std::string& resultFile) {
-    return RunPlan(port, plan, resultFile);
+int TestCommand(const std::string& port, const std::string& plan, const TestOptions& options) {
+    return RunPlan(port, plan, options);
 }
 
-int TestAllCommand(const std::string& plan, const std::vector<std::string>& only) {
+int TestAllCommand(const std::string& plan, const std::vector<std::string>& only,
+                   const TestOptions& options) {
     // A plan with an error starts no run anywhere.
     int loadStatus = kOk;
     if (!LoadPlan(plan, loadStatus)) return loadStatus;
@@ -486,11 +501,28 @@ int TestAllCommand(const std::string& plan, const std::vector<std::string>& only
     auto resultFile = [&](std::size_t index) {
         return (results / ("unit-" + std::to_string(index) + ".txt")).string();
     };
+    if (!options.report.empty()) {
+        if (const std::string error = platform::MakeFolders(options.report); !error.empty())
+            return Fail(kFileError, options.report + ": " + error);
+    }
+    // Each unit's record is named as its history folder is; two units
+    // giving one serial number get a page each all the same.
+    std::vector<std::string> recordNames;
     const EveryUnit every = RunOnEveryUnit(
         only,
-        [&](const std::string& port, std::size_t index) {
-            return std::vector<std::string>{
+        [&](const std::string& port, const std::string& serial, std::size_t index) {
+            std::vector<std::string> args{
                 "test", plan, "--port", port, "--quiet", "--result-file", resultFile(index)};
+            if (options.report.empty()) return args;
+            const std::string stem = history::UnitFolderName(serial);
+            std::string name = stem + ".html";
+            for (int n = 2;
+                 std::find(recordNames.begin(), recordNames.end(), name) != recordNames.end(); ++n)
+                name = stem + "-" + std::to_string(n) + ".html";
+            recordNames.push_back(name);
+            args.insert(args.end(), {"--report", platform::JoinPath(options.report, name)});
+            if (options.force) args.emplace_back("--force");
+            return args;
         },
         "a test run");
 
@@ -517,6 +549,22 @@ int TestAllCommand(const std::string& plan, const std::vector<std::string>& only
     }
     std::filesystem::remove_all(results, ec);
     if (!rows.empty()) PrintSummary(rows);
+    if (!options.report.empty() && !rows.empty()) {
+        std::vector<pages::BatchRow> page;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            pages::BatchRow row{rows[i].port, rows[i].serial, rows[i].result, rows[i].step, {}};
+            // A record the unit's run did not get (no history kept, a file
+            // there without --force) is not linked.
+            if (i < every.runs.size() && i < recordNames.size() &&
+                std::filesystem::exists(platform::JoinPath(options.report, recordNames[i]), ec))
+                row.recordFile = recordNames[i];
+            page.push_back(std::move(row));
+        }
+        const std::string index = platform::JoinPath(options.report, "index.html");
+        const int status = WriteBatchSummary(index, page, options.force);
+        if (status == kOk) std::printf("wrote the bench's summary %s\n", index.c_str());
+        worst = WorseStatus(worst, status);
+    }
     return worst;
 }
 

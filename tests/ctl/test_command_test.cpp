@@ -188,10 +188,15 @@ TEST(CtlTest, AUnitThatStopsAnsweringMidPlanIsAFailAndTheRunIsKept) {
                                            "[[step]]\nbuzz-off = true\n");
         RunningSim sim(faults);
         const std::string history = dir.File("history");
-        const CtlResult r = RunCtl({"test", plan, "--port", sim.Device(), "--history", history});
+        const std::string record = dir.File("record.html");
+        const CtlResult r = RunCtl(
+            {"test", plan, "--port", sim.Device(), "--history", history, "--report", record});
         EXPECT_EQ(r.status, 8) << r.out << r.err;
-        const auto lines = Lines(r.out);
-        ASSERT_EQ(lines.size(), 5u) << r.out;
+        auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 6u) << r.out;
+        EXPECT_TRUE(lines.back().starts_with("wrote the service record of unit 00412783"))
+            << lines.back();
+        lines.pop_back();
         EXPECT_TRUE(Contains(lines[2], "monitor 2 s")) << lines[2];
         EXPECT_TRUE(Contains(lines[2], "FAIL    the unit stopped answering: MON: no reply"))
             << lines[2];
@@ -202,6 +207,9 @@ TEST(CtlTest, AUnitThatStopsAnsweringMidPlanIsAFailAndTheRunIsKept) {
         const std::string text = SlurpFile(kept[0]);
         EXPECT_TRUE(Contains(text, " FAIL\n")) << text;
         EXPECT_TRUE(Contains(text, "\nidling_speed_rpm = 2800 ")) << text;
+        // The record is written all the same, from what the history kept.
+        const std::string page = SlurpFile(record);
+        EXPECT_TRUE(Contains(page, "the unit stopped answering")) << page.substr(0, 2000);
     }
 }
 
@@ -292,17 +300,18 @@ TEST(CtlTest, AllRunsEveryUnitAtOnceAndSummarises) {
             [&](sim::ControllerModel& m) { m.SetSerialNumber("0000000" + std::to_string(i + 1)); });
     }
     Live(*sims[1], sim::LiveSwitch::kLive, "supply_V=10.5");
-    std::vector<std::string> args = {"test", bench.plan, "--all", "--history", bench.history};
+    const std::string records = bench.dir.File("records");
+    std::vector<std::string> args = {"test",        bench.plan, "--all", "--history",
+                                     bench.history, "--report", records};
     for (const auto& s : sims) args.insert(args.end(), {"--only", s->Device()});
-    const std::uint32_t start = platform::MilliClock();
+    // How much faster than one by one is bench/test_bench's to measure.
     const CtlResult r = RunCtl(args);
-    const double seconds = (platform::MilliClock() - start) / 1000.0;
     EXPECT_EQ(r.status, 8) << r.out << r.err;
-    EXPECT_LT(seconds, 12.0) << "the units are tested side by side";
     std::vector<std::string> table;
     bool inTable = false;
     for (const std::string& line : Lines(r.out)) {
         if (line.starts_with("port ")) inTable = true;
+        if (line.starts_with("wrote ")) inTable = false;
         if (inTable) table.push_back(line);
     }
     ASSERT_EQ(table.size(), 4u) << r.out;
@@ -319,6 +328,19 @@ TEST(CtlTest, AllRunsEveryUnitAtOnceAndSummarises) {
     // Each unit's lines name its port.
     EXPECT_TRUE(Contains(r.out, sims[2]->Device() + ":  3  monitor 1.5 s")) << r.out;
     EXPECT_EQ(TestSnapshots(bench.history).size(), 3u) << "each unit's run in its history";
+    // A record per unit, named by serial number, and the bench's summary
+    // linking each.
+    const std::string index = SlurpFile(records + "/index.html");
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "0000000" + std::to_string(i) + ".html";
+        EXPECT_TRUE(Contains(index, "href=\"" + name + "\"")) << index;
+        EXPECT_TRUE(Contains(SlurpFile(records + "/" + name), "0000000" + std::to_string(i)));
+    }
+    EXPECT_TRUE(Contains(SlurpFile(records + "/00000002.html"), "FAIL"));
+    // Again without --force: every page there is kept, the run still fails.
+    const CtlResult again = RunCtl(args);
+    EXPECT_EQ(again.status, 8) << again.err;
+    EXPECT_TRUE(Contains(again.err, "--force")) << again.err;
 }
 
 }  // namespace
