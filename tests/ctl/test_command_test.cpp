@@ -4,7 +4,12 @@
 // backwards, a step out of time, a unit that stops answering) is a FAIL
 // naming its step, with status 8, the throttle handed back and the run kept
 // in the unit's history.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -291,6 +296,40 @@ TEST_F(CtlOnModel, APlanWithErrorsIsRefusedWholeAndNothingIsSent) {
 
 // Three units at once, one of them with a low battery: a row per unit and
 // the worst status.
+// Two runs never share a port: one that finds it held stops before the
+// first byte, and a run that crashed leaves nothing held behind.
+TEST(CtlTest, APortHeldByAnotherRunIsRefusedAndACrashedRunFreesIt) {
+    TempDir dir;
+    const std::string plan = dir.Write("plan.toml", "[[step]]\nbuzz-off = true\n");
+    RunningSim sim;
+    const std::string device = sim.Device();
+    // Another run holding the port: it opens and locks it as zn84ctl does,
+    // then is killed where it stands.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        for (;;) ::pause();
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    const CtlResult busy = RunCtl({"test", plan, "--port", device, "--no-history"});
+    EXPECT_EQ(busy.status, 3) << busy.out << busy.err;
+    EXPECT_TRUE(Contains(busy.err, "in use")) << busy.err;
+    EXPECT_TRUE(busy.out.empty()) << busy.out;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const CtlResult freed = RunCtl({"test", plan, "--port", device, "--no-history"});
+    EXPECT_EQ(freed.status, 0) << freed.out << freed.err;
+}
+
 TEST(CtlTest, AllRunsEveryUnitAtOnceAndSummarises) {
     Bench bench;
     std::vector<std::unique_ptr<RunningSim>> sims;
