@@ -331,6 +331,21 @@ int main(int argc, char** argv) {
                      "number, and index.html, the bench's summary");
     test->add_flag("--force", testOptions.force, "replace records already there");
     test->add_option("--result-file", testOptions.resultFile)->group("");
+    test->footer(
+        "A plan with every kind of step (examples/bench-test.toml says more):\n"
+        "  profile = \"bench-profile.toml\"   # applied first, calibration held back\n"
+        "  [[step]]\n  verify = \"profile\"               # or \"all\"\n"
+        "  [[step]]\n  buzz-off = true\n"
+        "  [[step]]\n  throttle = \"idle\"                # closed, idle or open with a value; "
+        "return\n"
+        "  value = 1200\n"
+        "  [[step]]\n  wait = 2                         # seconds\n"
+        "  [[step]]\n  throttle = \"return\"\n  timeout = 3                      # every step has "
+        "one\n"
+        "  [[step]]\n  monitor = 10\n"
+        "  limits.supply_V = { min = 11.0, max = 15.0 }\n"
+        "  limits.3V3_mV = { must_change = true }\n"
+        "  [[step]]\n  totals = \"not-backwards\"         # or \"within\" with limits.KEY\n");
 
     std::vector<std::string> logs;
     zn84::cli::ChartOptions chartOptions;

@@ -157,6 +157,15 @@ ctl_expect 8 'throttle return (the plan.s throttle handed back) PASS' \
 grep -q '^FAIL: monitor 1.5 s' "$wine_work/ctl.out" || { cat "$wine_work/ctl.out" >&2; exit 1; }
 # --all: a child zn84ctl.exe per unit, its result in the summary.
 ctl_expect 0 '^COM5  00412783  PASS    -' test "$(windows_path "$wine_work/plan.toml")" --all --only COM5
+# --report: with --all a service record per unit, named by its serial
+# number, and the bench's summary page linking each.
+ctl_expect 0 '^COM12  00770001  PASS    -' test "$(windows_path "$wine_work/plan.toml")" --all \
+    --only COM5 --only COM12 --report "$(windows_path "$wine_work/records")"
+for page in 00412783.html 00770001.html; do
+    grep -q "href=\"$page\"" "$wine_work/records/index.html" &&
+        grep -q 'Last test run: PASS' "$wine_work/records/$page" ||
+        { echo "zn84ctl.exe test --report: no record $page, or not linked" >&2; exit 1; }
+done
 if [ "${1:-}" = "--bench" ]; then
     echo "== win32_link_bench under Wine"
     "$wine" $tests/win32_link_bench.exe 200 5
