@@ -285,8 +285,16 @@ void RunProfile(Bench& b, const WriteSource& source, StepOutcome& out) {
 
 void PrintStep(const Bench& b, std::size_t number, const StepOutcome& s) {
     ClearProgress();
-    std::printf("%s%2zu  %-26s %-7s %s\n", b.linePrefix.c_str(), number, s.title.c_str(),
-                std::string(plans::StepResultName(s.result)).c_str(), s.detail.c_str());
+    char head[32];
+    std::snprintf(head, sizeof head, "%2zu  ", number);
+    std::string line = b.linePrefix + head + s.title;
+    line.resize(std::max(line.size(), b.linePrefix.size() + 4 + 26), ' ');
+    line.append(" ").append(plans::StepResultName(s.result));
+    if (!s.detail.empty()) {
+        line.resize(std::max(line.size(), b.linePrefix.size() + 4 + 26 + 1 + 7), ' ');
+        line.append(" ").append(s.detail);
+    }
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
 

@@ -117,7 +117,7 @@ TEST(CtlTest, TheExamplePlanPassesOnAFreshSimulator) {
                             "totals within"};
     for (std::size_t i = 0; i < std::size(titles); ++i) {
         EXPECT_TRUE(Contains(lines[i + 1], std::to_string(i) + "  " + titles[i])) << lines[i + 1];
-        EXPECT_TRUE(Contains(lines[i + 1], " PASS ")) << lines[i + 1];
+        EXPECT_TRUE(Contains(lines[i + 1] + " ", " PASS ")) << lines[i + 1];
     }
     EXPECT_EQ(lines[10], "PASS");
     const auto kept = TestSnapshots(history);
