@@ -6,7 +6,6 @@
 //  - then, in this process, every line of every chart against the rows:
 //    in each pixel column the lowest and the highest value are drawn.
 // Usage: chart_bench
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -20,38 +19,19 @@
 #include <vector>
 
 #include "bench/week_logs.h"
+#include "bench/zn84ctl_child.h"
 #include "pages/log_charts.h"
 #include "plot/core/chart_scale.h"
 #include "plot/core/log_reader.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Run {
-    double ms = 0;
-    double peakMb = 0;
-    int status = -1;
-};
+using Run = zn84::bench::ChildRun;
 
 Run Chart(const std::string& dir, const std::string& page) {
-    std::vector<std::string> args = {ZN84CTL_PATH, "chart", dir, "-o", page, "--force"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return zn84::bench::RunZn84ctl({"chart", dir, "-o", page, "--force"});
 }
 
 // For every line: the pixel columns whose lowest or highest row value the

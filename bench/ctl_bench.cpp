@@ -25,6 +25,7 @@
 
 #include "bench/line_floor.h"
 #include "bench/sim_process.h"
+#include "bench/zn84ctl_child.h"
 #include "ctl/commands.h"
 #include "link/app_message.h"
 #include "settings/memory_dialog.h"
@@ -38,36 +39,17 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {ZN84CTL_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The result lines would bury the figures.
-        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 1);
-        std::vector<char*> cargs;
-        for (std::string& a : argv) cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
-    }
-    return pid;
-}
+pid_t Start(const std::vector<std::string>& args) { return zn84::bench::StartZn84ctl(args); }
 
 // Waits for `pid`; exits the benchmark when it failed. Its CPU time (user +
 // system, ms) goes to `cpuMs` when given.
 void Finish(pid_t pid, double* cpuMs = nullptr) {
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "zn84ctl failed (status %d): the figures are not valid\n", status);
+    const zn84::bench::ChildRun run = zn84::bench::FinishChild(pid, Clock::now());
+    if (run.status != 0) {
+        std::fprintf(stderr, "zn84ctl failed (status %d): the figures are not valid\n", run.status);
         std::exit(1);
     }
-    if (cpuMs) {
-        *cpuMs = usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
-                 usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
-    }
+    if (cpuMs) *cpuMs = run.cpuMs;
 }
 
 double Timed(const std::vector<std::string>& args) {

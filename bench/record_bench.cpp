@@ -7,7 +7,6 @@
 //    best and median of five, with its peak memory and the page's size.
 // Usage: record_bench
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -20,49 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/zn84ctl_child.h"
 #include "history/unit_history.h"
 #include "plans/test_run.h"
 #include "settings/settings_file.h"
 #include "tests/support/sample_test_run.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSerial = "00412783";
 constexpr int kSnapshots = 1000;
 constexpr std::size_t kSamples = 1200;
 
-struct Run {
-    double ms = 0;
-    double peakMb = 0;
-    int status = -1;
-};
+using Run = zn84::bench::ChildRun;
 
 Run Report(const std::string& history, const std::string& page) {
-    std::vector<std::string> args = {ZN84CTL_PATH, "--history", history, "report",
-                                     kSerial,      "-o",        page,    "--force"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return zn84::bench::RunZn84ctl(
+        {"--history", history, "report", kSerial, "-o", page, "--force"});
 }
 
 zn84::SettingValues Factory() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/sim_process.h"
+#include "bench/zn84ctl_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -37,27 +38,13 @@ totals = "not-backwards"
 // Runs zn84ctl with `args`, its output out of sight; the wall time in
 // seconds, or exits the benchmark when the run did not pass.
 double Timed(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {ZN84CTL_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 1);
-        std::vector<char*> cargs;
-        for (std::string& a : argv) cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const zn84::bench::ChildRun run = zn84::bench::RunZn84ctl(args);
+    if (run.status != 0) {
         std::fprintf(stderr, "test_bench: zn84ctl %s ... ended with status %d\n",
-                     args.size() > 2 ? args[2].c_str() : "", WEXITSTATUS(status));
+                     args.size() > 2 ? args[2].c_str() : "", run.status);
         std::exit(1);
     }
-    return seconds;
+    return run.ms / 1000.0;
 }
 
 }  // namespace

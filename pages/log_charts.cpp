@@ -93,13 +93,7 @@ std::vector<GroupChart> LogGroupCharts(const plot::LogSeries& series,
             chart.svg.lines.push_back(std::move(line));
         }
         const plot::ValueAxis axis = plot::RoundValueAxis(low, high, 5, whole);
-        chart.svg.y0 = axis.low;
-        chart.svg.y1 = axis.high;
-        const auto steps = static_cast<long long>(std::llround((axis.high - axis.low) / axis.step));
-        for (long long i = 0; i <= steps && i <= 100; ++i) {
-            const double v = axis.low + static_cast<double>(i) * axis.step;
-            chart.svg.yTicks.push_back({v, NumberText(v, axis.decimals)});
-        }
+        SetValueAxis(chart.svg, axis);
         charts.push_back(std::move(chart));
     }
     return charts;

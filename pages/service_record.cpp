@@ -304,13 +304,7 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
         }
         if (!(low <= high)) low = 0, high = 1;
         const plot::ValueAxis axis = plot::RoundValueAxis(low, high, 5, whole);
-        chart.svg.y0 = axis.low;
-        chart.svg.y1 = axis.high;
-        const auto steps = static_cast<long long>(std::llround((axis.high - axis.low) / axis.step));
-        for (long long i = 0; i <= steps && i <= 100; ++i) {
-            const double v = axis.low + static_cast<double>(i) * axis.step;
-            chart.svg.yTicks.push_back({v, NumberText(v, axis.decimals)});
-        }
+        SetValueAxis(chart.svg, axis);
         if (min || max) {
             chart.svg.bands.push_back(
                 {min.value_or(axis.low), max.value_or(axis.high), kBandColour});

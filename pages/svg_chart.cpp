@@ -159,4 +159,16 @@ std::string SvgChartText(const SvgChart& chart) {
     return out;
 }
 
+void SetValueAxis(SvgChart& chart, const plot::ValueAxis& axis) {
+    chart.y0 = axis.low;
+    chart.y1 = axis.high;
+    chart.yTicks.clear();
+    // At most 100 ticks, whatever a degenerate step would make of it.
+    const auto steps = static_cast<long long>(std::llround((axis.high - axis.low) / axis.step));
+    for (long long i = 0; i <= steps && i <= 100; ++i) {
+        const double v = axis.low + static_cast<double>(i) * axis.step;
+        chart.yTicks.push_back({v, NumberText(v, axis.decimals)});
+    }
+}
+
 }  // namespace zn84::pages

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/core/chart_scale.h"
 #include "plot/core/decimate.h"
 
 namespace zn84::pages {
@@ -50,5 +51,9 @@ PlotArea PlotAreaOf(const SvgChart& chart);
 int PlotColumns(const SvgChart& chart);
 
 std::string SvgChartText(const SvgChart& chart);
+
+// Sets the chart's value axis to `axis` (plot/core/chart_scale's round
+// steps): its ends and a labelled tick at every step.
+void SetValueAxis(SvgChart& chart, const plot::ValueAxis& axis);
 
 }  // namespace zn84::pages
