@@ -27,7 +27,6 @@
 
 namespace {
 
-
 constexpr const char* kSerial = "00412783";
 constexpr int kSnapshots = 1000;
 constexpr std::size_t kSamples = 1200;
