@@ -8,6 +8,7 @@
 #include "ctl/history_record.h"
 #include "ctl/session.h"
 #include "history/store_names.h"
+#include "plans/test_plan.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "settings/catalogue.h"
@@ -34,23 +35,14 @@ int Exists(const std::string& path) {
     return Fail(kBadInput, path + " exists; give --force to overwrite it");
 }
 
-// The folder a path names its file in: "" for a bare name.
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The run's profile as the plan named it: from where zn84ctl test ran, else
-// beside the plan (a plan names its profile relative to itself).
+// The run's profile where its run found it: beside the plan, which names
+// it relative to itself.
 void ReadProfile(const plans::TestRun& run, pages::ServiceRecord& record) {
     if (run.profile.empty()) return;
     std::string text;
-    std::string error = platform::ReadFileText(run.profile, text);
-    if (!error.empty() && !FolderOf(run.plan).empty()) {
-        const std::string beside = FolderOf(run.plan) + run.profile;
-        if (platform::ReadFileText(beside, text).empty()) error.clear();
-    }
-    if (!error.empty()) {
+    if (const std::string error =
+            platform::ReadFileText(plans::ProfilePath(run.plan, run.profile), text);
+        !error.empty()) {
         record.profileProblem = "the profile " + run.profile + " cannot be read now: " + error;
         return;
     }

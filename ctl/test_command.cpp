@@ -230,13 +230,6 @@ void RunStep(Bench& b, const PlanStep& step, StepOutcome& out) {
     }
 }
 
-// The profile's path as the plan gives it, found beside the plan.
-std::string ProfilePath(const std::string& planPath, const std::string& profile) {
-    const std::filesystem::path p(profile);
-    if (p.is_absolute()) return profile;
-    return (std::filesystem::path(planPath).parent_path() / p).string();
-}
-
 // Applying the profile: the plan of writes as apply makes it (calibration
 // held back), the unit's settings saved first, the writes stored, read back
 // and verified.
@@ -304,22 +297,10 @@ std::optional<std::vector<plans::Measured>> EarlierTotals(const std::string& ser
     if (!HistoryOn() || !history::ReadableSerial(serial)) return std::nullopt;
     std::vector<history::Snapshot> snapshots;
     if (!HistoryInUse().Snapshots(serial, snapshots).empty()) return std::nullopt;
-    for (const history::Snapshot& s : snapshots) {
-        if (s.info.event != history::Event::kTest) continue;
-        std::string text;
-        if (!platform::ReadFileText(s.path, text).empty()) continue;
-        const auto run = plans::ParseTestRunComments(text);
-        if (!run) continue;
-        std::vector<plans::Measured> totals;
-        for (const StepOutcome& step : run->steps) {
-            for (const plans::Measured& m : step.measured) {
-                for (const TotalRecord& t : kTotals)
-                    if (m.key == t.key) totals.push_back(m);
-            }
-        }
-        if (!totals.empty()) return totals;
-    }
-    return std::nullopt;
+    const auto last = plans::LastTestRun(
+        snapshots, [](const plans::TestRun& run) { return !plans::MeasuredTotals(run).empty(); });
+    if (!last) return std::nullopt;
+    return plans::MeasuredTotals(last->run);
 }
 
 // One line for the summary of a run --all started.
@@ -344,7 +325,7 @@ std::optional<LoadedPlan> LoadPlan(const std::string& planPath, int& status) {
     }
     LoadedPlan loaded{std::move(*parsed.plan), std::nullopt};
     if (!loaded.plan.profile.empty()) {
-        loaded.profile = LoadWriteSource(ProfilePath(planPath, loaded.plan.profile), false,
+        loaded.profile = LoadWriteSource(plans::ProfilePath(planPath, loaded.plan.profile), false,
                                          PlanOptions{}, status);
         if (!loaded.profile) return std::nullopt;
     }

@@ -82,16 +82,11 @@ std::vector<plans::Measured> Totals(const ServiceRecord& record, std::string& so
     }
     std::vector<plans::Measured> found;
     if (!record.run) return found;
+    const std::vector<plans::Measured> measured = plans::MeasuredTotals(*record.run);
     for (const TotalRecord& total : kTotals) {
-        for (const plans::StepOutcome& step : record.run->steps) {
-            const auto it =
-                std::find_if(step.measured.begin(), step.measured.end(),
-                             [&](const plans::Measured& m) { return m.key == total.key; });
-            if (it != step.measured.end()) {
-                found.push_back(*it);
-                break;
-            }
-        }
+        const auto it = std::find_if(measured.begin(), measured.end(),
+                                     [&](const plans::Measured& m) { return m.key == total.key; });
+        if (it != measured.end()) found.push_back(*it);
     }
     if (!found.empty())
         source =
@@ -216,26 +211,26 @@ std::string MeasuredText(const std::vector<plans::Measured>& measured) {
 std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
     std::vector<GroupChart> charts;
     if (step.samples.empty()) return charts;
-    struct Spec {
+    struct ChartContent {
         std::string title;
         std::vector<std::size_t> fields;
         const plans::ValueLimit* limit = nullptr;
     };
-    std::vector<Spec> specs;
+    std::vector<ChartContent> contents;
     for (const plans::LiveLimit& l : step.limits) {
         if (l.field >= kMonitorFieldCount) continue;
-        specs.push_back({std::string(kMonitorFields[l.field].name), {l.field}, &l.limit});
+        contents.push_back({std::string(kMonitorFields[l.field].name), {l.field}, &l.limit});
     }
-    if (specs.empty()) {
+    if (contents.empty()) {
         std::map<MonitorGroup, std::size_t> at;
         for (std::size_t f = 0; f < kMonitorFieldCount; ++f) {
             const MonitorGroup g = kMonitorFields[f].group;
             if (g == MonitorGroup::kLifetimeTime || g == MonitorGroup::kLifetimeFuel) continue;
             if (!at.count(g)) {
-                at[g] = specs.size();
-                specs.push_back({std::string(MonitorGroupName(g)), {}, nullptr});
+                at[g] = contents.size();
+                contents.push_back({std::string(MonitorGroupName(g)), {}, nullptr});
             }
-            specs[at[g]].fields.push_back(f);
+            contents[at[g]].fields.push_back(f);
         }
     }
 
@@ -266,14 +261,14 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
         frame.xTicks.push_back({tick.seconds, tick.label});
 
     std::vector<double> values(order.size());
-    for (const Spec& spec : specs) {
+    for (const ChartContent& content : contents) {
         GroupChart chart;
-        chart.group = spec.title;
+        chart.group = content.title;
         chart.svg = frame;
-        chart.svg.label = spec.title;
+        chart.svg.label = content.title;
         double low = INFINITY, high = -INFINITY;
         bool whole = true;
-        for (const std::size_t f : spec.fields) {
+        for (const std::size_t f : content.fields) {
             const MonitorField& field = kMonitorFields[f];
             for (std::size_t i = 0; i < order.size(); ++i)
                 values[i] = plans::MonitorNumber(step.samples[order[i]].record, f);
@@ -297,8 +292,8 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
         const auto finite = [](const std::optional<double>& v) {
             return v && std::isfinite(*v) ? v : std::nullopt;
         };
-        const std::optional<double> min = spec.limit ? finite(spec.limit->min) : std::nullopt;
-        const std::optional<double> max = spec.limit ? finite(spec.limit->max) : std::nullopt;
+        const std::optional<double> min = content.limit ? finite(content.limit->min) : std::nullopt;
+        const std::optional<double> max = content.limit ? finite(content.limit->max) : std::nullopt;
         for (const auto& v : {min, max}) {
             if (v) low = std::min(low, *v), high = std::max(high, *v);
         }
@@ -313,7 +308,7 @@ std::vector<GroupChart> StepCharts(const plans::StepOutcome& step) {
             if (max) words += " max " + LimitText(*max);
             chart.titles.back() += ", " + words + " (band)";
         }
-        if (spec.limit && spec.limit->mustChange) chart.titles.back() += ", must change";
+        if (content.limit && content.limit->mustChange) chart.titles.back() += ", must change";
         charts.push_back(std::move(chart));
     }
     return charts;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>  // toml++'s Unicode tables, read on their own below, need it
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/folders.h"
 #include "settings/catalogue.h"
@@ -426,6 +427,12 @@ PlanParse ParseTestPlan(std::string_view text, const std::string& name) {
     out.errors = c.Errors();
     if (out.errors.empty()) out.plan = std::move(plan);
     return out;
+}
+
+std::string ProfilePath(const std::string& planPath, const std::string& profile) {
+    const std::filesystem::path p(profile);
+    if (p.is_absolute()) return profile;
+    return (std::filesystem::path(planPath).parent_path() / p).string();
 }
 
 PlanParse LoadTestPlan(const std::string& path) {

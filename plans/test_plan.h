@@ -55,6 +55,10 @@ double DefaultTimeout(StepKind kind, double seconds);
 // `name` is how errors name the file.
 PlanParse ParseTestPlan(std::string_view text, const std::string& name);
 
+// The file a plan's `profile` names: the plan names it relative to its own
+// folder (an absolute path stays as it is).
+std::string ProfilePath(const std::string& planPath, const std::string& profile);
+
 // Reads and parses the file at `path`.
 PlanParse LoadTestPlan(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/folders.h"
+#include "settings/catalogue.h"
 
 namespace zn84::plans {
 namespace {
@@ -263,14 +264,27 @@ history::Recorded RecordTestRun(const history::HistoryStore& store, history::Sna
     return store.Record(info, text);
 }
 
-std::optional<RecordedRun> LastTestRun(const std::vector<history::Snapshot>& snapshots) {
+std::optional<RecordedRun> LastTestRun(const std::vector<history::Snapshot>& snapshots,
+                                       const std::function<bool(const TestRun&)>& wanted) {
     for (const history::Snapshot& snapshot : snapshots) {
         if (!snapshot.error.empty() || snapshot.info.event != history::Event::kTest) continue;
         std::string text;
         if (!platform::ReadFileText(snapshot.path, text).empty()) continue;
-        if (auto run = ParseTestRunComments(text)) return RecordedRun{snapshot, std::move(*run)};
+        auto run = ParseTestRunComments(text);
+        if (run && (!wanted || wanted(*run))) return RecordedRun{snapshot, std::move(*run)};
     }
     return std::nullopt;
+}
+
+std::vector<Measured> MeasuredTotals(const TestRun& run) {
+    std::vector<Measured> totals;
+    for (const StepOutcome& step : run.steps) {
+        for (const Measured& m : step.measured) {
+            for (const TotalRecord& t : kTotals)
+                if (m.key == t.key) totals.push_back(m);
+        }
+    }
+    return totals;
 }
 
 std::optional<RecordedRun> LastTestRun(const history::HistoryStore& store,

@@ -4,6 +4,7 @@
 // history as a snapshot of event "test": the snapshot's comment lines carry
 // the run, its settings part is what the unit held at the end, so the file
 // still restores as it is and the service record needs nothing else.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,7 +83,12 @@ struct RecordedRun {
 };
 std::optional<RecordedRun> LastTestRun(const history::HistoryStore& store, std::string_view serial);
 // The same from snapshots already listed (HistoryStore::Snapshots, newest
-// first).
-std::optional<RecordedRun> LastTestRun(const std::vector<history::Snapshot>& snapshots);
+// first); with `wanted`, the newest run it accepts.
+std::optional<RecordedRun> LastTestRun(const std::vector<history::Snapshot>& snapshots,
+                                       const std::function<bool(const TestRun&)>& wanted = nullptr);
+
+// Every value of a lifetime counter (settings/catalogue's kTotals) the run
+// measured, in the order its steps measured them.
+std::vector<Measured> MeasuredTotals(const TestRun& run);
 
 }  // namespace zn84::plans
