@@ -115,6 +115,14 @@ int WriteRecord(const std::string& argument, const std::string& path, bool force
 
 }  // namespace
 
+ReadNow ReadNowOf(const MemoryDialog& dlg, const std::string& port) {
+    ReadNow now;
+    now.port = port;
+    for (const TotalRecord& total : kTotals)
+        now.totals.push_back({std::string(total.key), std::string(Trim(dlg.Text(total.editId)))});
+    return now;
+}
+
 int WriteServiceRecord(const std::string& serial, const std::string& path, bool force,
                        const ReadNow* now) {
     Loaded loaded;
@@ -148,10 +156,7 @@ int ReportPortCommand(const std::string& port, const std::string& out, bool forc
                                    ") gives no serial number a record can be kept by");
     }
     if (const int status = RecordSnapshot(dlg, history::Event::kRead)) return status;
-    ReadNow now;
-    now.port = port;
-    for (const TotalRecord& total : kTotals)
-        now.totals.push_back({std::string(total.key), std::string(Trim(dlg.Text(total.editId)))});
+    const ReadNow now = ReadNowOf(dlg, port);
     return WriteServiceRecord(id.serial, out, force, &now);
 }
 

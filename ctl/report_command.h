@@ -8,6 +8,7 @@
 
 #include "pages/service_record.h"
 #include "plans/test_run.h"
+#include "settings/memory_dialog.h"
 
 namespace zn84::cli {
 
@@ -17,6 +18,8 @@ struct ReadNow {
     std::vector<plans::Measured> totals;
     std::string port;
 };
+// What the READ in `dlg`, made on `port`, adds.
+ReadNow ReadNowOf(const MemoryDialog& dlg, const std::string& port);
 
 // Writes the service record of unit `serial` from the history in use into
 // `path` (replacing a file there only with `force`). kOk when written;

@@ -370,11 +370,13 @@ void PrintSummary(const std::vector<SummaryRow>& rows) {
 // The unit's service record, once its run is in the history. A unit with
 // no serial number shares its history folder with every other such unit,
 // so a record of it would mix theirs.
-int WriteRecordOfRun(const std::string& serial, const TestOptions& options) {
+// Its totals are those of the run's last READ: a run that failed before
+// its totals step still shows them.
+int WriteRecordOfRun(const std::string& serial, const ReadNow& now, const TestOptions& options) {
     if (options.report.empty()) return kOk;
     if (serial.empty())
         return Fail(kBadInput, "no service record: the unit gave no serial number to file it by");
-    return WriteServiceRecord(serial, options.report, options.force);
+    return WriteServiceRecord(serial, options.report, options.force, &now);
 }
 
 int RunPlan(const std::string& port, const std::string& planPath, const TestOptions& options) {
@@ -469,7 +471,10 @@ int RunPlan(const std::string& port, const std::string& planPath, const TestOpti
     }
     WriteResult(resultFile, run.passed ? "PASS" : "FAIL", firstStep);
     // A record only of a run the history kept: the record is read from it.
-    const int record = recorded == kOk ? WriteRecordOfRun(serial, options) : kOk;
+    const int record =
+        recorded == kOk
+            ? WriteRecordOfRun(serial, ReadNowOf(endRead ? end : b.start, port), options)
+            : kOk;
     return WorseStatus(run.passed ? recorded : kTestFailed, record);
 }
 

@@ -215,6 +215,9 @@ TEST(CtlTest, AUnitThatStopsAnsweringMidPlanIsAFailAndTheRunIsKept) {
         // The record is written all the same, from what the history kept.
         const std::string page = SlurpFile(record);
         EXPECT_TRUE(Contains(page, "the unit stopped answering")) << page.substr(0, 2000);
+        // The plan had no totals step: the record shows those of the READ
+        // the run began with.
+        EXPECT_FALSE(Contains(page, "not recorded")) << page.substr(0, 3000);
     }
 }
 
