@@ -24,6 +24,7 @@ svg .band{opacity:.25}
 svg text{font-family:sans-serif;font-size:12px;fill:#333}
 svg text.y{text-anchor:end}
 svg text.x{text-anchor:middle}
+svg text.x.end{text-anchor:end}
 svg .line{fill:none;stroke-linejoin:round;stroke-linecap:round}
 @page{size:A4;margin:12mm}
 @media print{

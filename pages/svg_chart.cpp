@@ -13,6 +13,8 @@ namespace {
 // Room for the value labels on the left and the time labels below.
 constexpr double kLeft = 64;
 constexpr double kRight = 12;
+// Half the widest time label ("12-31 23:59" at the axis's font size).
+constexpr double kEndLabelRoom = 36;
 constexpr double kTop = 8;
 constexpr double kBottom = 26;
 
@@ -110,7 +112,10 @@ std::string SvgChartText(const SvgChart& chart) {
         AppendCoordinate(out, a.top);
         out += "\" y2=\"";
         AppendCoordinate(out, a.top + a.height + 4);
-        out += "\"/><text class=\"x\" x=\"";
+        // A label centred on a tick at the axis's very end would run off the
+        // chart; there it ends at its tick instead.
+        const bool atEnd = x > a.left + a.width - kEndLabelRoom;
+        out += atEnd ? "\"/><text class=\"x end\" x=\"" : "\"/><text class=\"x\" x=\"";
         AppendCoordinate(out, x);
         out += "\" y=\"";
         AppendCoordinate(out, a.top + a.height + 17);
